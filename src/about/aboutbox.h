@@ -1,0 +1,25 @@
+#pragma once
+
+#include "platform/bitbtn.h"
+#include "platform/form.h"
+
+#include <QFrame>
+#include <QLabel>
+
+class TfAbout : public kuvo::Form {
+    Q_OBJECT
+public:
+    TfAbout();
+
+    QFrame *Panel1;
+    QLabel *Label1;
+    QLabel *Label2;
+    QFrame *Panel2;
+    QLabel *Label3;
+    QLabel *Label4;
+    QFrame *Panel3;
+    QLabel *Label5;
+    kuvo::BitBtn *bAboutOK;
+};
+
+extern TfAbout *fAbout;

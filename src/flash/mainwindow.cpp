@@ -1,0 +1,253 @@
+#include "flash/mainwindow.h"
+
+#include "about/aboutbox.h"
+#include "msgs/messageswindow.h"
+#include "platform/application.h"
+#include "platform/checked.h"
+#include "platform/inttext.h"
+#include "platform/messagebox.h"
+#include "platform/textfile.h"
+#include "screen/screenwindow.h"
+#include "settings/settingsfile.h"
+
+#include <QFileInfo>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+TfMain *fMain = nullptr;
+
+namespace {
+
+QLabel *label(const QString &text, const QFont &font, QWidget *parent,
+              Qt::Alignment horizontal = Qt::AlignLeft)
+{
+    auto *result = new QLabel(text, parent);
+    result->setTextFormat(Qt::PlainText);
+    result->setAlignment(horizontal | Qt::AlignVCenter);
+    result->setFont(font);
+    return result;
+}
+
+} // namespace
+
+TfMain::TfMain()
+{
+    setWindowTitle(QStringLiteral("Quorvane"));
+    QFont formFont(QStringLiteral("MS Sans Serif"));
+    formFont.setPixelSize(11);
+    setFont(formFont);
+
+    Timer1 = new kuvo::Timer(this);
+    createMenu();
+    auto *client = new QWidget(this);
+    client->setFixedSize(402, 206);
+    createControls(client);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    layout->setMenuBar(mainMenu);
+    layout->addWidget(client);
+
+    connectCommands();
+    kuvo::guarded([this] { FormCreate(); });
+}
+
+void TfMain::createMenu()
+{
+    mainMenu = new QMenuBar(this);
+    Program1 = mainMenu->addMenu(QStringLiteral("Program"));
+    Start1 = Program1->addAction(QStringLiteral("Start"));
+    Stop1 = Program1->addAction(QStringLiteral("Stop"));
+    Exit1 = Program1->addAction(QStringLiteral("Exit"));
+    Options1 = mainMenu->addMenu(QStringLiteral("Options"));
+    Settings1 = Options1->addAction(QStringLiteral("Settings"));
+    About1 = Options1->addAction(QStringLiteral("About"));
+}
+
+void TfMain::createControls(QWidget *client)
+{
+    QFont textFont = font();
+    textFont.setPixelSize(13);
+    using kuvo::BitBtn;
+    using kuvo::ButtonKind;
+    using kuvo::place;
+
+    Bevel1 = place(new QFrame(client), 2, 0, 401, 2);
+    Bevel1->setFrameStyle(QFrame::HLine | QFrame::Sunken);
+    lbInterval = place(label(QStringLiteral("Interval between messages:"), textFont, client), 8, 8, 169, 25);
+    lbIntValue = place(label(QStringLiteral("1"), textFont, client, Qt::AlignRight), 192, 8, 49, 25);
+    Label2 = place(label(QStringLiteral("sec"), textFont, client), 248, 8, 33, 25);
+    Button1 = place(new QPushButton(QStringLiteral("Settings"), client), 296, 20, 97, 25);
+    lbDuration = place(label(QStringLiteral("Message duration:"), textFont, client), 8, 32, 169, 25);
+    lbDurValue = place(label(QStringLiteral("1"), textFont, client, Qt::AlignRight), 184, 32, 57, 25);
+    Label1 = place(label(QStringLiteral("ms"), textFont, client), 248, 32, 33, 25);
+    lbMessage = place(label(QStringLiteral("Message"), textFont, client), 8, 80, 57, 25);
+
+    edMessage = place(new kuvo::LineEdit(client), 8, 104, 385, 24);
+    edMessage->setFont(textFont);
+    edMessage->setAutoSelect(false);
+    edMessage->setValidator(new kuvo::SingleLineValidator(kuvo::MessageLimit, edMessage));
+
+    bLoadMsg = place(new BitBtn(ButtonKind::Custom, QStringLiteral("Select &message from list"), client),
+                     8, 136, 161, 25);
+    bAddMsg = place(new BitBtn(ButtonKind::Custom, QStringLiteral("&Add message to list"), client),
+                    232, 136, 161, 25);
+    bFlashOK = place(new BitBtn(ButtonKind::Ok, QStringLiteral("&Start"), client), 8, 176, 75, 25);
+    bFlashStop = place(new BitBtn(ButtonKind::Cancel, QStringLiteral("St&op"), client), 88, 176, 75, 25);
+    bFlashClose = place(new BitBtn(ButtonKind::Close, QStringLiteral("&Exit"), client), 319, 176, 75, 25);
+    setDefaultButton(bFlashOK);
+    setCancelButton(bFlashStop);
+
+    QWidget *const order[] = {edMessage, bLoadMsg, bFlashOK, bFlashClose, bFlashStop, bAddMsg, Button1};
+    for (std::size_t i = 1; i < std::size(order); ++i)
+        setTabOrder(order[i - 1], order[i]);
+    edMessage->setFocus();
+}
+
+void TfMain::connectCommands()
+{
+    using kuvo::onSignal;
+    onSignal(bFlashOK, &QPushButton::clicked, this, [this] { RunCycle(); });
+    onSignal(Start1, &QAction::triggered, this, [this] { RunCycle(); });
+    onSignal(bFlashStop, &QPushButton::clicked, this, [this] { StopCycle(); });
+    onSignal(Stop1, &QAction::triggered, this, [this] { StopCycle(); });
+    onSignal(Exit1, &QAction::triggered, this, [this] { close(); });
+    onSignal(Button1, &QPushButton::clicked, this, [this] { ShowSettings(); });
+    onSignal(Settings1, &QAction::triggered, this, [this] { ShowSettings(); });
+    onSignal(About1, &QAction::triggered, this, [] { fAbout->ShowModal(); });
+    onSignal(bLoadMsg, &QPushButton::clicked, this, [this] { bLoadMsgClick(); });
+    onSignal(bAddMsg, &QPushButton::clicked, this, [this] { bAddMsgClick(); });
+    onSignal(Timer1, &kuvo::Timer::timeout, this, [this] { Timer1Timer(); });
+}
+
+void TfMain::SetDefaults()
+{
+    Duration = 40;
+    Interval = 30;
+    lbDurValue->setText(QStringLiteral("40"));
+    lbIntValue->setText(QStringLiteral("30"));
+    edMessage->clear();
+    setWindowState(Qt::WindowNoState);
+    SaveOnExit = true;
+}
+
+void TfMain::Init()
+{
+    SetDefaults();
+    setRunning(false);
+    MaxDuration = 3000;
+    MinDuration = 1;
+    MaxInterval = 1800;
+    MinInterval = 1;
+}
+
+void TfMain::setRunning(bool running)
+{
+    bFlashStop->setEnabled(running);
+    bFlashOK->setEnabled(!running);
+    Stop1->setEnabled(running);
+    Start1->setEnabled(!running);
+}
+
+void TfMain::FormCreate()
+{
+    Init();
+    if (QFileInfo(SettingsFileName).isFile())
+        LoadSettings();
+    else
+        kuvo::ShowMessage(QStringLiteral("\"dreb.ini\" not found. Using inbuilt defaults."));
+}
+
+void TfMain::LoadSettings()
+{
+    const ReadSettings read = parseSettings(kuvo::readTextFile(SettingsFileName));
+    if (!read.valid) {
+        kuvo::ShowMessage(QStringLiteral("File \"dreb.ini\" invalid. Using inbuilt defaults."));
+        SetDefaults();
+        return;
+    }
+    if (read.SaveOnExit)
+        SaveOnExit = *read.SaveOnExit;
+    if (read.Message)
+        edMessage->setText(*read.Message);
+    if (read.Interval) {
+        Interval = read.Interval->value;
+        lbIntValue->setText(read.Interval->text);
+    }
+    if (read.Duration) {
+        Duration = read.Duration->value;
+        lbDurValue->setText(read.Duration->text);
+    }
+}
+
+void TfMain::SaveSettings()
+{
+    kuvo::writeTextFile(SettingsFileName, formatSettings({SaveOnExit, edMessage->text(), Interval, Duration}));
+}
+
+void TfMain::FormClose()
+{
+    fMsgs->SaveMessages();
+    if (SaveOnExit)
+        SaveSettings();
+}
+
+void TfMain::RunCycle()
+{
+    setRunning(true);
+    fScreen->lfMessage->setText(edMessage->text());
+    const int period = kuvo::checkedMultiply(Interval, 1000);
+    Timer1->setInterval(kuvo::checkRange(period, 0, std::numeric_limits<int>::max()));
+    Timer1->setEnabled(true);
+}
+
+void TfMain::Timer1Timer()
+{
+    // Disabled before showing: waiting for the window to appear runs the event loop.
+    Timer1->setEnabled(false);
+    fScreen->ShowNow();
+    // A hand-edited settings file must never freeze the program.
+    std::this_thread::sleep_for(std::chrono::milliseconds(std::clamp(Duration, 0, MaxDuration)));
+    fScreen->HideNow();
+    Timer1->setEnabled(true);
+}
+
+void TfMain::StopCycle()
+{
+    setRunning(false);
+    Timer1->setEnabled(false);
+    fScreen->hide();
+}
+
+void TfMain::ShowSettings()
+{
+    if (fSettings->ShowModal() != kuvo::mrOk)
+        return;
+    Interval = fSettings->Interval;
+    lbIntValue->setText(kuvo::formatInteger(Interval));
+    Duration = fSettings->Duration;
+    lbDurValue->setText(kuvo::formatInteger(Duration));
+    SaveOnExit = fSettings->saveOnExit->isChecked();
+}
+
+void TfMain::bLoadMsgClick()
+{
+    if (fMsgs->ShowModal() != kuvo::mrOk)
+        return;
+    if (const auto message = fMsgs->SelectedMessage())
+        edMessage->setText(*message);
+}
+
+void TfMain::bAddMsgClick()
+{
+    const QString text = edMessage->text();
+    if (fMsgs->MessageExists(text))
+        kuvo::ShowMessage(QStringLiteral("This message already exists."));
+    else
+        fMsgs->AddMessage(text);
+}

@@ -1,0 +1,84 @@
+#pragma once
+
+#include "platform/bitbtn.h"
+#include "platform/form.h"
+#include "platform/linetext.h"
+#include "platform/timer.h"
+#include "settings/settingsdialog.h"
+
+#include <QAction>
+#include <QFrame>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+
+// The main window: it owns the settings values and the current message (the text of
+// edMessage), and runs the flash cycle.
+class TfMain : public kuvo::Form, public SettingsOwner {
+    Q_OBJECT
+public:
+    TfMain();
+
+    bool SaveOnExit = true;
+    int MaxDuration = 0;
+    int MinDuration = 0;
+    int Duration = 0;
+    int MaxInterval = 0;
+    int MinInterval = 0;
+    int Interval = 0;
+
+    QMenuBar *mainMenu;
+    QMenu *Program1;
+    QAction *Start1;
+    QAction *Stop1;
+    QAction *Exit1;
+    QMenu *Options1;
+    QAction *Settings1;
+    QAction *About1;
+
+    QFrame *Bevel1;
+    QLabel *lbInterval;
+    QLabel *lbIntValue;
+    QLabel *Label2;
+    QPushButton *Button1;
+    QLabel *lbDuration;
+    QLabel *lbDurValue;
+    QLabel *Label1;
+    QLabel *lbMessage;
+    kuvo::LineEdit *edMessage;
+    kuvo::BitBtn *bLoadMsg;
+    kuvo::BitBtn *bAddMsg;
+    kuvo::BitBtn *bFlashOK;
+    kuvo::BitBtn *bFlashStop;
+    kuvo::BitBtn *bFlashClose;
+    kuvo::Timer *Timer1;
+
+    void Init();
+    void SetDefaults();
+    void LoadSettings();
+    void SaveSettings() override;
+    void RunCycle();
+    void StopCycle();
+    void ShowSettings();
+
+    int interval() const override { return Interval; }
+    int duration() const override { return Duration; }
+    bool saveOnExit() const override { return SaveOnExit; }
+    Bounds bounds() const override { return {MinInterval, MaxInterval, MinDuration, MaxDuration}; }
+
+protected:
+    void FormClose() override;
+
+private:
+    void createMenu();
+    void createControls(QWidget *client);
+    void connectCommands();
+    void setRunning(bool running);
+
+    void FormCreate();
+    void Timer1Timer();
+    void bLoadMsgClick();
+    void bAddMsgClick();
+};
+
+extern TfMain *fMain;

@@ -1,0 +1,133 @@
+#include "msgs/messageswindow.h"
+
+#include "msgs/messageedit.h"
+#include "platform/application.h"
+#include "platform/linetext.h"
+#include "platform/textfile.h"
+
+#include <QFileInfo>
+#include <QStyledItemDelegate>
+
+TfMsgs *fMsgs = nullptr;
+
+namespace {
+
+class FixedHeightDelegate : public QStyledItemDelegate {
+public:
+    FixedHeightDelegate(int height, QObject *parent) : QStyledItemDelegate(parent), height_(height) {}
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        return {QStyledItemDelegate::sizeHint(option, index).width(), height_};
+    }
+
+private:
+    int height_;
+};
+
+} // namespace
+
+TfMsgs::TfMsgs()
+{
+    setWindowTitle(QStringLiteral("Messages"));
+    setOuterSize(424, 176);
+    QFont formFont(QStringLiteral("MS Sans Serif"));
+    formFont.setPixelSize(11);
+    setFont(formFont);
+
+    using kuvo::BitBtn;
+    using kuvo::ButtonKind;
+    using kuvo::place;
+    MessageList = place(new QListWidget(this), 8, 8, 313, 137);
+    MessageList->setSelectionMode(QAbstractItemView::SingleSelection);
+    MessageList->setItemDelegate(new FixedHeightDelegate(13, MessageList));
+    bMsgSelOK = place(new BitBtn(ButtonKind::Ok, QStringLiteral("&Select"), this), 336, 8, 75, 25);
+    bMsgDelete = place(new BitBtn(ButtonKind::No, QStringLiteral("&Delete"), this), 336, 48, 75, 25);
+    bMsgEdit = place(new BitBtn(ButtonKind::Retry, QStringLiteral("&Edit"), this), 336, 80, 75, 25);
+    bMsgSelCancel = place(new BitBtn(ButtonKind::Close, QStringLiteral("E&xit"), this), 336, 120, 75, 25);
+    setDefaultButton(bMsgSelOK);
+    setCancelButton(bMsgSelCancel);
+    setTabOrder(MessageList, bMsgSelOK);
+    setTabOrder(bMsgSelOK, bMsgSelCancel);
+    setTabOrder(bMsgSelCancel, bMsgDelete);
+    setTabOrder(bMsgDelete, bMsgEdit);
+
+    kuvo::onSignal(bMsgSelOK, &QPushButton::clicked, this, [this] { bMsgSelOKClick(); });
+    kuvo::onSignal(MessageList, &QListWidget::itemDoubleClicked, this, [this] { MessageListDblClick(); });
+    kuvo::onSignal(bMsgDelete, &QPushButton::clicked, this, [this] { bMsgDeleteClick(); });
+    kuvo::onSignal(bMsgEdit, &QPushButton::clicked, this, [this] { bMsgEditClick(); });
+
+    kuvo::guarded([this] { FormCreate(); });
+}
+
+void TfMsgs::FormCreate()
+{
+    LoadMessages();
+}
+
+void TfMsgs::LoadMessages()
+{
+    MessageFile = MessagesFileName;
+    if (!QFileInfo(MessageFile).isFile())
+        return;
+    for (const QString &line : kuvo::readTextFile(MessageFile))
+        AddMessage(kuvo::cutToLength(line, kuvo::MessageLimit));
+}
+
+void TfMsgs::SaveMessages()
+{
+    kuvo::writeTextFile(MessageFile, messages_.items());
+}
+
+void TfMsgs::AddMessage(const QString &text)
+{
+    MessageList->insertItem(int(messages_.add(text)), text);
+}
+
+int TfMsgs::selectedIndex() const
+{
+    const QList<QListWidgetItem *> selected = MessageList->selectedItems();
+    return selected.isEmpty() ? -1 : MessageList->row(selected.first());
+}
+
+std::optional<QString> TfMsgs::SelectedMessage() const
+{
+    const int index = selectedIndex();
+    return index < 0 ? std::nullopt : std::optional(messages_.at(index));
+}
+
+void TfMsgs::bMsgSelOKClick()
+{
+    if (selectedIndex() < 0)
+        setModalResult(kuvo::mrNone);
+}
+
+void TfMsgs::MessageListDblClick()
+{
+    if (selectedIndex() >= 0)
+        setModalResult(kuvo::mrOk);
+}
+
+void TfMsgs::bMsgDeleteClick()
+{
+    const int index = selectedIndex();
+    if (index < 0)
+        return;
+    messages_.remove(index);
+    delete MessageList->takeItem(index);
+    MessageList->clearSelection();
+    MessageList->setCurrentRow(-1);
+}
+
+void TfMsgs::bMsgEditClick()
+{
+    const int index = selectedIndex();
+    if (index < 0)
+        return;
+    fMsgEdit->msgEditField->setText(messages_.at(index));
+    if (fMsgEdit->ShowModal() != kuvo::mrOk)
+        return;
+    const QString text = kuvo::cutToLength(fMsgEdit->msgEditField->text(), kuvo::MessageLimit);
+    messages_.replace(index, text);
+    MessageList->item(index)->setText(text);
+    MessageList->setCurrentRow(index);
+}

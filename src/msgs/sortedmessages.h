@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QCollator>
+#include <QStringList>
+
+// The saved messages, in alphabetical order without regard to letter case, as the user's
+// locale reads it. Duplicates are allowed, and an edited entry keeps its place, so the list
+// can be out of order until it is read again.
+class SortedMessages {
+public:
+    explicit SortedMessages(const QLocale &locale = QLocale());
+
+    const QStringList &items() const { return items_; }
+    qsizetype size() const { return items_.size(); }
+    const QString &at(qsizetype index) const { return items_.at(index); }
+
+    // Puts the text at its sorted place, after any equal entries, by binary search over the
+    // list as it stands; returns that place.
+    qsizetype add(const QString &text);
+    void replace(qsizetype index, const QString &text) { items_[index] = text; }
+    void remove(qsizetype index) { items_.removeAt(index); }
+    void clear() { items_.clear(); }
+    // Exact and case-sensitive.
+    bool contains(const QString &text) const { return items_.contains(text); }
+
+private:
+    QCollator collator_;
+    QStringList items_;
+};

@@ -1,0 +1,116 @@
+#include "platform/form.h"
+
+#include "platform/application.h"
+
+#include <QCloseEvent>
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLayout>
+#include <QScreen>
+
+namespace kuvo {
+
+Form::Form(Qt::WindowFlags flags) : QWidget(nullptr, flags) {}
+
+int Form::ShowModal()
+{
+    modalResult_ = mrNone;
+    FormShow();
+    setWindowModality(Qt::ApplicationModal);
+    show();
+    raise();
+    activateWindow();
+
+    QEventLoop loop;
+    modalLoop_ = &loop;
+    loop.exec(QEventLoop::DialogExec);
+    modalLoop_ = nullptr;
+    hide();
+    return modalResult_;
+}
+
+void Form::setModalResult(int result)
+{
+    modalResult_ = result;
+    if (result != mrNone && modalLoop_)
+        QMetaObject::invokeMethod(this, &Form::endModalIfDecided, Qt::QueuedConnection);
+}
+
+void Form::endModalIfDecided()
+{
+    if (modalResult_ != mrNone && modalLoop_)
+        modalLoop_->quit();
+}
+
+void Form::setDefaultButton(QPushButton *button)
+{
+    defaultButton_ = button;
+    button->setDefault(true);
+}
+
+void Form::setCancelButton(QPushButton *button)
+{
+    cancelButton_ = button;
+}
+
+void Form::setOuterSize(int width, int height)
+{
+    resize(width - 8, height - 27);
+}
+
+void Form::setVisible(bool visible)
+{
+    if (visible && !placed_) {
+        placed_ = true;
+        ensurePolished();
+        if (QLayout *l = layout())
+            l->activate();
+        const QScreen *screen = QGuiApplication::primaryScreen();
+        const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 640, 480);
+        QRect frame(QPoint(), size());
+        frame.moveCenter(area.center());
+        move(frame.topLeft());
+    }
+    QWidget::setVisible(visible);
+}
+
+void Form::keyPressEvent(QKeyEvent *event)
+{
+    QPushButton *target = nullptr;
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        target = qobject_cast<QPushButton *>(focusWidget());
+        if (!target)
+            target = defaultButton_;
+        break;
+    case Qt::Key_Escape:
+        target = cancelButton_;
+        break;
+    default:
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    const bool modified =
+        event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+    if (target && !modified && target->isEnabled())
+        target->click();
+}
+
+void Form::closeEvent(QCloseEvent *event)
+{
+    if (modalLoop_) {
+        setModalResult(mrCancel);
+        event->ignore();
+        return;
+    }
+    if (!guarded([this] { FormClose(); })) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    emit closed();
+}
+
+} // namespace kuvo

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QPointer>
+#include <QPushButton>
+#include <QWidget>
+
+class QEventLoop;
+
+namespace kuvo {
+
+enum ModalResult : int { mrNone = 0, mrOk = 1, mrCancel = 2 };
+
+// A top-level window of the program: created hidden, centred the first time it is shown and
+// back where it was afterwards, shown modally with a modal result, and hidden, never
+// destroyed, when a modal showing ends. Enter clicks the focused push button or else the
+// default button, Esc the cancel button, never a disabled one nor with Shift, Ctrl or Alt held.
+class Form : public QWidget {
+    Q_OBJECT
+public:
+    explicit Form(Qt::WindowFlags flags = Qt::Window);
+
+    int ShowModal();
+    int modalResult() const { return modalResult_; }
+    // Takes effect once the running handler has returned, so a handler can still withdraw
+    // the result a button set before it.
+    void setModalResult(int result);
+    bool isModalShowing() const { return modalLoop_ != nullptr; }
+
+    void setDefaultButton(QPushButton *button);
+    void setCancelButton(QPushButton *button);
+
+    // Sizes the client area from the outer size the layout is drawn for, which includes a
+    // classic Windows frame: 4 pixels each side and a 19-pixel caption.
+    void setOuterSize(int width, int height);
+
+signals:
+    // The window closed outside a modal showing, after FormClose ran to its end.
+    void closed();
+
+protected:
+    virtual void FormShow() {}
+    // A failure here keeps the window open.
+    virtual void FormClose() {}
+
+    void setVisible(bool visible) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void endModalIfDecided();
+
+    QPointer<QPushButton> defaultButton_;
+    QPointer<QPushButton> cancelButton_;
+    int modalResult_ = mrNone;
+    QEventLoop *modalLoop_ = nullptr;
+    bool placed_ = false;
+};
+
+// Places a child at the position and size a layout table gives, in client pixels.
+template <class Widget> Widget *place(Widget *widget, int left, int top, int width, int height)
+{
+    widget->setGeometry(left, top, width, height);
+    return widget;
+}
+
+} // namespace kuvo

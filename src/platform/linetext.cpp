@@ -1,0 +1,99 @@
+#include "platform/linetext.h"
+
+namespace kuvo {
+
+namespace {
+
+bool breaksLine(QChar c)
+{
+    return c == u'\n' || c == u'\r' || c == u'\x1A' || c == QChar::LineSeparator
+        || c == QChar::ParagraphSeparator;
+}
+
+qsizetype firstBreak(QStringView text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (breaksLine(text[i]))
+            return i;
+    }
+    return -1;
+}
+
+// The index `count` characters before `pos`, stepping over surrogate pairs whole.
+qsizetype stepBack(QStringView text, qsizetype pos, qsizetype count)
+{
+    while (count-- > 0 && pos > 0) {
+        --pos;
+        if (pos > 0 && text[pos].isLowSurrogate() && text[pos - 1].isHighSurrogate())
+            --pos;
+    }
+    return pos;
+}
+
+} // namespace
+
+qsizetype characterCount(QStringView text)
+{
+    qsizetype count = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (!(text[i].isLowSurrogate() && i > 0 && text[i - 1].isHighSurrogate()))
+            ++count;
+    }
+    return count;
+}
+
+QString cutToLength(const QString &text, int limit)
+{
+    qsizetype i = 0;
+    for (int taken = 0; i < text.size() && taken < limit; ++taken)
+        i += (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) ? 2 : 1;
+    return text.left(i);
+}
+
+SingleLineValidator::SingleLineValidator(int limit, QObject *parent)
+    : QValidator(parent), limit_(limit)
+{
+}
+
+QValidator::State SingleLineValidator::validate(QString &input, int &pos) const
+{
+    // What was typed or pasted ends just before the cursor: a break inside it drops the rest
+    // of it; a break after the cursor can only come from text set as a whole.
+    for (qsizetype brk = firstBreak(input); brk >= 0; brk = firstBreak(input)) {
+        if (brk < pos) {
+            input.remove(brk, pos - brk);
+            pos = int(brk);
+        } else {
+            input.truncate(brk);
+        }
+    }
+    if (limit_ > 0) {
+        const qsizetype excess = characterCount(input) - limit_;
+        if (excess > 0) {
+            const qsizetype from = stepBack(input, pos, excess);
+            input.remove(from, pos - from);
+            pos = int(from);
+            input = cutToLength(input, limit_);
+        }
+    }
+    return Acceptable;
+}
+
+} // namespace kuvo
+
+#include <QFocusEvent>
+
+namespace kuvo {
+
+void LineEdit::focusInEvent(QFocusEvent *event)
+{
+    if (autoSelect_) {
+        QLineEdit::focusInEvent(event);
+        return;
+    }
+    // QLineEdit selects everything when the focus comes by Tab or a shortcut, and only then.
+    QFocusEvent plain(QEvent::FocusIn, Qt::OtherFocusReason);
+    QLineEdit::focusInEvent(&plain);
+}
+
+} // namespace kuvo
