@@ -36,7 +36,8 @@ QString fromWindows1252(QByteArrayView bytes)
 QString decodeLine(QByteArrayView bytes)
 {
     // A byte-order mark inside the text is kept: only the file's own one is dropped.
-    QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom);
+    QStringDecoder utf8(QStringConverter::Utf8,
+                        QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
     QString text = utf8.decode(bytes);
     return utf8.hasError() ? fromWindows1252(bytes) : text;
 }

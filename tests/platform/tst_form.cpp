@@ -1,0 +1,238 @@
+#include "platform/application.h"
+#include "platform/bitbtn.h"
+#include "platform/checked.h"
+#include "platform/error.h"
+#include "platform/form.h"
+#include "platform/messagebox.h"
+#include "support/modal.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+// A window with an edit box, a check box, a plain push button and default and cancel
+// buttons, recording which button was clicked.
+struct KeyForm {
+    kuvo::Form form;
+    QLineEdit *edit = new QLineEdit(&form);
+    QCheckBox *check = new QCheckBox(&form);
+    QPushButton *other = new QPushButton("other", &form);
+    QPushButton *ok = new QPushButton("ok", &form);
+    QPushButton *cancel = new QPushButton("cancel", &form);
+    QString clicked;
+
+    KeyForm()
+    {
+        form.setDefaultButton(ok);
+        form.setCancelButton(cancel);
+        for (QPushButton *b : {other, ok, cancel})
+            QObject::connect(b, &QPushButton::clicked, [this, b] { clicked += b->text(); });
+    }
+    QWidget *byName(const QString &name) const
+    {
+        const QMap<QString, QWidget *> widgets{
+            {"edit", edit}, {"check", check}, {"other", other}, {"ok", ok}, {"cancel", cancel}};
+        return widgets.value(name);
+    }
+};
+
+} // namespace
+
+class TestForm : public QObject {
+    Q_OBJECT
+private slots:
+    void keyboard_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<QString>("focus");
+        QTest::addColumn<QString>("disabled");
+        QTest::addColumn<QString>("clicked");
+
+        const int none = Qt::NoModifier;
+        QTest::newRow("enter in edit box clicks default") << int(Qt::Key_Return) << none << "edit" << "" << "ok";
+        QTest::newRow("keypad enter too") << int(Qt::Key_Enter) << int(Qt::KeypadModifier) << "edit" << "" << "ok";
+        QTest::newRow("enter on check box clicks default") << int(Qt::Key_Return) << none << "check" << "" << "ok";
+        QTest::newRow("enter on a push button clicks it") << int(Qt::Key_Return) << none << "other" << "" << "other";
+        QTest::newRow("enter on cancel button clicks it") << int(Qt::Key_Return) << none << "cancel" << "" << "cancel";
+        QTest::newRow("esc anywhere clicks cancel") << int(Qt::Key_Escape) << none << "edit" << "" << "cancel";
+        QTest::newRow("esc on a push button clicks cancel") << int(Qt::Key_Escape) << none << "other" << "" << "cancel";
+        QTest::newRow("disabled default ignores enter") << int(Qt::Key_Return) << none << "edit" << "ok" << "";
+        QTest::newRow("disabled cancel ignores esc") << int(Qt::Key_Escape) << none << "edit" << "cancel" << "";
+        QTest::newRow("shift enter does nothing") << int(Qt::Key_Return) << int(Qt::ShiftModifier) << "edit" << "" << "";
+        QTest::newRow("ctrl enter does nothing") << int(Qt::Key_Return) << int(Qt::ControlModifier) << "edit" << "" << "";
+        QTest::newRow("alt esc does nothing") << int(Qt::Key_Escape) << int(Qt::AltModifier) << "edit" << "" << "";
+    }
+    void keyboard()
+    {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(QString, focus);
+        QFETCH(QString, disabled);
+        QFETCH(QString, clicked);
+
+        KeyForm f;
+        f.form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f.form));
+        if (!disabled.isEmpty())
+            f.byName(disabled)->setEnabled(false);
+        QWidget *target = f.byName(focus);
+        target->setFocus();
+        QTest::keyClick(target, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QCOMPARE(f.clicked, clicked);
+    }
+
+    void altShortcutClicksTheButton()
+    {
+        kuvo::Form form;
+        auto *edit = new QLineEdit(&form);
+        auto *start = new QPushButton("&Start", &form);
+        int clicks = 0;
+        connect(start, &QPushButton::clicked, [&] { ++clicks; });
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        edit->setFocus();
+        QTest::keyClick(edit, Qt::Key_S, Qt::AltModifier);
+        QCOMPARE(clicks, 1);
+    }
+
+    // The kind's result is set before the handler runs, so the handler may take it back.
+    void handlerWithdrawsTheResult()
+    {
+        kuvo::Form dialog;
+        auto *ok = new kuvo::BitBtn(kuvo::ButtonKind::Ok, QString(), &dialog);
+        QCOMPARE(ok->text(), QStringLiteral("OK"));
+        int clicks = 0;
+        connect(ok, &QPushButton::clicked, [&] {
+            if (++clicks == 1)
+                dialog.setModalResult(kuvo::mrNone);
+        });
+        whenModal([ok](QWidget *) {
+            ok->click();
+            // Still up after the withdrawn first click: the second one ends it.
+            QTimer::singleShot(20, ok, [ok] {
+                QVERIFY(ok->window()->isVisible());
+                ok->click();
+            });
+        });
+        QCOMPARE(dialog.ShowModal(), int(kuvo::mrOk));
+        QCOMPARE(clicks, 2);
+        QVERIFY(!dialog.isVisible());
+    }
+
+    void closeBoxAndKindsGiveTheirResults_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<int>("result");
+        QTest::newRow("close box") << "close" << int(kuvo::mrCancel);
+        QTest::newRow("cancel kind") << "cancel" << int(kuvo::mrCancel);
+        QTest::newRow("close kind") << "closekind" << int(kuvo::mrCancel);
+        QTest::newRow("ok kind") << "ok" << int(kuvo::mrOk);
+    }
+    void closeBoxAndKindsGiveTheirResults()
+    {
+        QFETCH(QString, how);
+        QFETCH(int, result);
+        kuvo::Form dialog;
+        auto *ok = new kuvo::BitBtn(kuvo::ButtonKind::Ok, QString(), &dialog);
+        auto *cancel = new kuvo::BitBtn(kuvo::ButtonKind::Cancel, QString(), &dialog);
+        auto *closer = new kuvo::BitBtn(kuvo::ButtonKind::Close, QString(), &dialog);
+        whenModal([&](QWidget *) {
+            if (how == "close")
+                dialog.close();
+            else
+                (how == "ok" ? ok : how == "cancel" ? cancel : closer)->click();
+        });
+        QCOMPARE(dialog.ShowModal(), result);
+        QVERIFY(!dialog.isVisible());
+    }
+
+    void centredOnFirstShowingThenKeptWhereItWas()
+    {
+        kuvo::Form form;
+        form.resize(200, 100);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+        // Centred by its own size: the frame is not known before the window manager maps it.
+        QVERIFY(qAbs(form.frameGeometry().center().x() - screen.center().x()) <= 8);
+        QVERIFY(qAbs(form.frameGeometry().center().y() - screen.center().y()) <= 30);
+        form.move(10, 20);
+        form.hide();
+        form.show();
+        QCOMPARE(form.pos(), QPoint(10, 20));
+    }
+
+    void errorBoxText_data()
+    {
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("letter gets a full stop") << "Disk full" << "Disk full.";
+        QTest::newRow("full stop stays single") << "Disk full." << "Disk full.";
+        QTest::newRow("quote sorts before") << "Cannot write \"a\"" << "Cannot write \"a\"";
+        QTest::newRow("digit sorts after") << "Code 5" << "Code 5.";
+        QTest::newRow("comma sorts before") << "Odd," << "Odd,";
+        QTest::newRow("blank sorts before") << "Odd " << "Odd ";
+        QTest::newRow("non-ascii sorts after") << QString::fromUtf8("Fehlschlag ü") << QString::fromUtf8("Fehlschlag ü.");
+        QTest::newRow("empty stays empty") << "" << "";
+    }
+    void errorBoxText()
+    {
+        QFETCH(QString, message);
+        QFETCH(QString, shown);
+        QCOMPARE(kuvo::errorBoxText(message), shown);
+    }
+
+    void failureInHandlerShowsErrorBoxAndGoesOn()
+    {
+        BoxRecorder boxes;
+        bool reachedEnd = false;
+        const bool ok = kuvo::guarded([&] {
+            throw kuvo::Error("Disk full");
+            reachedEnd = true;
+        });
+        QVERIFY(!ok);
+        QVERIFY(!reachedEnd);
+        QCOMPARE(boxes.texts, QStringList{"Disk full."});
+        QVERIFY(kuvo::guarded([] {}));
+    }
+
+    void messageBoxShowsPlainTextAndEndsOnEveryKey_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::newRow("enter") << int(Qt::Key_Return);
+        QTest::newRow("esc") << int(Qt::Key_Escape);
+    }
+    void messageBoxShowsPlainTextAndEndsOnEveryKey()
+    {
+        QFETCH(int, key);
+        QString text;
+        QString caption;
+        whenModal([&](QWidget *box) {
+            text = boxText(box);
+            caption = box->windowTitle();
+            QTest::keyClick(box->focusWidget() ? box->focusWidget() : box, Qt::Key(key));
+        });
+        kuvo::ShowMessage("    a < b & c > d    ");
+        QCOMPARE(text, QStringLiteral("    a < b & c > d    "));
+        QCOMPARE(caption, QStringLiteral("KUVO"));
+    }
+
+    void checkedArithmetic()
+    {
+        QCOMPARE(kuvo::checkedMultiply(1800, 1000), 1800000);
+        QCOMPARE(kuvo::checkedMultiply(-3, 1000), -3000);
+        QVERIFY_THROWS_EXCEPTION(kuvo::Error, kuvo::checkedMultiply(2147484, 1000));
+        QVERIFY_THROWS_EXCEPTION(kuvo::Error, kuvo::checkedMultiply(-2147484, 1000));
+        QCOMPARE(kuvo::checkRange(0, 0, 10), 0);
+        QVERIFY_THROWS_EXCEPTION(kuvo::Error, kuvo::checkRange(-1, 0, 10));
+    }
+
+    void initTestCase() { kuvo::initApplication(); }
+};
+
+QTEST_MAIN(TestForm)
+#include "tst_form.moc"

@@ -1,0 +1,102 @@
+#include "platform/linetext.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QTest>
+
+class TestLineText : public QObject {
+    Q_OBJECT
+private slots:
+    void cutToLength_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("limit");
+        QTest::addColumn<QString>("cut");
+
+        QTest::newRow("short stays") << "abc" << 80 << "abc";
+        QTest::newRow("exactly the limit") << QString(80, 'x') << 80 << QString(80, 'x');
+        QTest::newRow("longer is cut") << QString(100, 'x') << 80 << QString(80, 'x');
+        QTest::newRow("accents count once") << QString::fromUtf8("ééé") << 2 << QString::fromUtf8("éé");
+        QTest::newRow("astral never split") << QString::fromUtf8("a😀b") << 2 << QString::fromUtf8("a😀");
+        QTest::newRow("astral counts once") << QString::fromUtf8("😀😀😀") << 2 << QString::fromUtf8("😀😀");
+        QTest::newRow("empty") << "" << 80 << "";
+    }
+    void cutToLength()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, limit);
+        QFETCH(QString, cut);
+        QCOMPARE(kuvo::cutToLength(text, limit), cut);
+    }
+
+    // Typing and pasting into a real edit box, as the user does.
+    void editBox_data()
+    {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<int>("cursor");
+        QTest::addColumn<QString>("pasted");
+        QTest::addColumn<int>("limit");
+        QTest::addColumn<QString>("after");
+
+        QTest::newRow("plain paste") << "ab" << 1 << "XY" << 80 << "aXYb";
+        QTest::newRow("paste up to the line break") << "ab" << 1 << "XY\nZ" << 80 << "aXYb";
+        QTest::newRow("paste of crlf text") << "" << 0 << "one\r\ntwo" << 80 << "one";
+        QTest::newRow("paste stops at eof mark") << "" << 0 << "one\x1Atwo" << 80 << "one";
+        QTest::newRow("paste starting with a break") << "ab" << 2 << "\nZ" << 80 << "ab";
+        QTest::newRow("paste cut to what fits") << "abc" << 3 << "1234" << 5 << "abc12";
+        QTest::newRow("paste into the middle, cut") << "abc" << 1 << "1234" << 5 << "a12bc";
+        QTest::newRow("astral paste never split") << "abc" << 3 << QString::fromUtf8("😀😀") << 4
+                                                 << QString::fromUtf8("abc😀");
+        QTest::newRow("full box takes nothing") << "abcde" << 5 << "x" << 5 << "abcde";
+    }
+    void editBox()
+    {
+        QFETCH(QString, before);
+        QFETCH(int, cursor);
+        QFETCH(QString, pasted);
+        QFETCH(int, limit);
+        QFETCH(QString, after);
+
+        QLineEdit edit;
+        edit.setValidator(new kuvo::SingleLineValidator(limit, &edit));
+        edit.setText(before);
+        edit.setCursorPosition(cursor);
+        QApplication::clipboard()->setText(pasted);
+        QTest::keySequence(&edit, QKeySequence::Paste);
+        QCOMPARE(edit.text(), after);
+    }
+
+    void typingStopsAtTheLimit()
+    {
+        QLineEdit edit;
+        edit.setValidator(new kuvo::SingleLineValidator(kuvo::MessageLimit, &edit));
+        QTest::keyClicks(&edit, QString(85, 'k'));
+        QCOMPARE(edit.text(), QString(80, 'k'));
+    }
+
+    void unlimitedStillOneLine()
+    {
+        QLineEdit edit;
+        edit.setValidator(new kuvo::SingleLineValidator(0, &edit));
+        QApplication::clipboard()->setText(QString(200, 'y') + "\nnext");
+        QTest::keySequence(&edit, QKeySequence::Paste);
+        QCOMPARE(edit.text(), QString(200, 'y'));
+    }
+
+    void noSelectionOnTabFocus()
+    {
+        QWidget form;
+        auto *first = new QLineEdit(&form);
+        auto *edit = new kuvo::LineEdit(QStringLiteral("kept"), &form);
+        edit->setAutoSelect(false);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        first->setFocus();
+        QTest::keyClick(first, Qt::Key_Tab);
+        QVERIFY(edit->hasFocus());
+        QVERIFY(!edit->hasSelectedText());
+    }
+};
+
+QTEST_MAIN(TestLineText)
+#include "tst_linetext.moc"

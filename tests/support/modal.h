@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+
+// Answers the next modal window to come up: `answer` runs with it as soon as it is the
+// application's active modal widget, from inside its modal loop.
+void whenModal(std::function<void(QWidget *)> answer);
+
+// The text a message box or error box shows.
+QString boxText(const QWidget *box);
+
+// Clicks the box's only button, or the button with this text.
+void clickButton(QWidget *window, const QString &text = {});
+
+// Records the text of every box that comes up while it lives, and dismisses each.
+class BoxRecorder : public QObject {
+    Q_OBJECT
+public:
+    BoxRecorder();
+    QStringList texts;
+
+private:
+    void poll();
+    QPointer<QWidget> answered_;
+};
