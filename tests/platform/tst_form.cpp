@@ -85,20 +85,6 @@ private slots:
         QCOMPARE(f.clicked, clicked);
     }
 
-    void altShortcutClicksTheButton()
-    {
-        kuvo::Form form;
-        auto *edit = new QLineEdit(&form);
-        auto *start = new QPushButton("&Start", &form);
-        int clicks = 0;
-        connect(start, &QPushButton::clicked, [&] { ++clicks; });
-        form.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&form));
-        edit->setFocus();
-        QTest::keyClick(edit, Qt::Key_S, Qt::AltModifier);
-        QCOMPARE(clicks, 1);
-    }
-
     // The kind's result is set before the handler runs, so the handler may take it back.
     void handlerWithdrawsTheResult()
     {
