@@ -1,0 +1,202 @@
+#include "msgs/messageedit.h"
+#include "msgs/messageswindow.h"
+
+#include "platform/application.h"
+#include "platform/textfile.h"
+#include "support/modal.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+void writeBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+QByteArray readBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+} // namespace
+
+class TestMessagesWindow : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        kuvo::initApplication();
+        QLocale::setDefault(QLocale(QLocale::English));
+        QVERIFY(dir.isValid());
+        QDir::setCurrent(dir.path());
+    }
+    void init() { QFile::remove(MessagesFileName); }
+
+    void loadsAndSavesTheFile_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QStringList>("entries");
+        QTest::addColumn<QByteArray>("saved");
+
+        QTest::newRow("sorted on reading") << QByteArray("pear\r\nApple\r\nfig\r\n")
+                                           << QStringList{"Apple", "fig", "pear"}
+                                           << QByteArray("Apple\r\nfig\r\npear\r\n");
+        QTest::newRow("100 characters cut to 80")
+            << QByteArray(100, 'x') + "\r\n" << QStringList{QString(80, 'x')} << QByteArray(80, 'x') + "\r\n";
+        QTest::newRow("empty file") << QByteArray() << QStringList{} << QByteArray();
+        QTest::newRow("ends with an empty line: empty entry on top")
+            << QByteArray("b\r\na\r\n\r\n") << QStringList{"", "a", "b"} << QByteArray("\r\na\r\nb\r\n");
+        QTest::newRow("lf line ends") << QByteArray("one\ntwo\n") << QStringList{"one", "two"}
+                                      << QByteArray("one\r\ntwo\r\n");
+        QTest::newRow("duplicates") << QByteArray("a\r\na\r\n") << QStringList{"a", "a"} << QByteArray("a\r\na\r\n");
+        QTest::newRow("windows-1252 written back as utf-8")
+            << QByteArray("caf\xE9\r\n") << QStringList{QString::fromUtf8("café")} << QByteArray("caf\xC3\xA9\r\n");
+    }
+    void loadsAndSavesTheFile()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(QStringList, entries);
+        QFETCH(QByteArray, saved);
+        writeBytes(MessagesFileName, file);
+        TfMsgs msgs;
+        QCOMPARE(msgs.messages(), entries);
+        QCOMPARE(msgs.MessageList->count(), entries.size());
+        msgs.SaveMessages();
+        QCOMPARE(readBytes(MessagesFileName), saved);
+    }
+
+    void missingFileGivesEmptyListWithoutMessage()
+    {
+        BoxRecorder boxes;
+        TfMsgs msgs;
+        QVERIFY(msgs.messages().isEmpty());
+        QCOMPARE(msgs.MessageFile, MessagesFileName);
+        // A box would have been answered inside the constructor.
+        QVERIFY(boxes.texts.isEmpty());
+    }
+
+    void unreadableFileShowsErrorBox()
+    {
+        // A regular file whose reading fails even for root: address 0 of our own memory.
+        QVERIFY(QFile::link("/proc/self/mem", MessagesFileName));
+        BoxRecorder boxes;
+        TfMsgs msgs;
+        QVERIFY(msgs.messages().isEmpty());
+        QCOMPARE(boxes.texts.size(), 1);
+        QVERIFY2(boxes.texts[0].startsWith("Cannot read \"messages.txt\""), qPrintable(boxes.texts[0]));
+    }
+
+    void selectNeedsASelection()
+    {
+        writeBytes(MessagesFileName, "a\r\nb\r\n");
+        TfMsgs msgs;
+        whenModal([&](QWidget *) {
+            msgs.bMsgSelOK->click();
+            QTimer::singleShot(10, &msgs, [&] {
+                QVERIFY(msgs.isVisible());
+                msgs.MessageList->setCurrentRow(1);
+                QTest::keyClick(msgs.MessageList, Qt::Key_Return);
+            });
+        });
+        QCOMPARE(msgs.ShowModal(), int(kuvo::mrOk));
+        QCOMPARE(msgs.SelectedMessage(), std::optional<QString>("b"));
+    }
+
+    void doubleClickOnAnEntryPicksIt()
+    {
+        writeBytes(MessagesFileName, "a\r\nb\r\n");
+        TfMsgs msgs;
+        whenModal([&](QWidget *) {
+            const QRect second = msgs.MessageList->visualItemRect(msgs.MessageList->item(1));
+            QTest::mouseClick(msgs.MessageList->viewport(), Qt::LeftButton, {}, second.center());
+            QTest::mouseDClick(msgs.MessageList->viewport(), Qt::LeftButton, {}, second.center());
+        });
+        QCOMPARE(msgs.ShowModal(), int(kuvo::mrOk));
+        QCOMPARE(msgs.SelectedMessage(), std::optional<QString>("b"));
+    }
+
+    void exitAndEscCancel_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("exit button") << "exit";
+        QTest::newRow("esc") << "esc";
+        QTest::newRow("close box") << "close";
+    }
+    void exitAndEscCancel()
+    {
+        QFETCH(QString, how);
+        writeBytes(MessagesFileName, "a\r\n");
+        TfMsgs msgs;
+        whenModal([&](QWidget *) {
+            msgs.MessageList->setCurrentRow(0);
+            if (how == "exit")
+                msgs.bMsgSelCancel->click();
+            else if (how == "esc")
+                QTest::keyClick(msgs.MessageList, Qt::Key_Escape);
+            else
+                msgs.close();
+        });
+        QCOMPARE(msgs.ShowModal(), int(kuvo::mrCancel));
+    }
+
+    void deleteLeavesNothingSelected()
+    {
+        writeBytes(MessagesFileName, "a\r\nb\r\n");
+        TfMsgs msgs;
+        msgs.MessageList->setCurrentRow(0);
+        msgs.bMsgDelete->click();
+        QCOMPARE(msgs.messages(), QStringList{"b"});
+        QCOMPARE(msgs.SelectedMessage(), std::nullopt);
+        msgs.bMsgDelete->click();
+        QCOMPARE(msgs.messages(), QStringList{"b"});
+        msgs.MessageList->setCurrentRow(0);
+        msgs.bMsgDelete->click();
+        QVERIFY(msgs.messages().isEmpty());
+        QCOMPARE(msgs.MessageList->count(), 0);
+    }
+
+    void editReplacesInPlace_data()
+    {
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QStringList>("after");
+        QTest::newRow("ok keeps the place") << true << "zzz" << QStringList{"a", "zzz", "c"};
+        QTest::newRow("ok cuts to 80") << true << QString(90, 'q') << QStringList{"a", QString(80, 'q'), "c"};
+        QTest::newRow("cancel changes nothing") << false << "zzz" << QStringList{"a", "b", "c"};
+    }
+    void editReplacesInPlace()
+    {
+        QFETCH(bool, ok);
+        QFETCH(QString, typed);
+        QFETCH(QStringList, after);
+        writeBytes(MessagesFileName, "a\r\nb\r\nc\r\n");
+        TfMsgs msgs;
+        TfMsgEdit edit;
+        fMsgEdit = &edit;
+        msgs.MessageList->setCurrentRow(1);
+        whenModal([&](QWidget *) {
+            QCOMPARE(edit.msgEditField->text(), QStringLiteral("b"));
+            edit.msgEditField->setText(typed);
+            QTest::keyClick(edit.msgEditField, ok ? Qt::Key_Return : Qt::Key_Escape);
+        });
+        msgs.bMsgEdit->click();
+        fMsgEdit = nullptr;
+        QCOMPARE(msgs.messages(), after);
+        QCOMPARE(msgs.MessageList->item(1)->text(), after[1]);
+        QCOMPARE(msgs.SelectedMessage(), std::optional<QString>(after[1]));
+    }
+
+private:
+    QTemporaryDir dir;
+};
+
+QTEST_MAIN(TestMessagesWindow)
+#include "tst_messageswindow.moc"
