@@ -1,0 +1,345 @@
+#include "about/aboutbox.h"
+#include "app/windows.h"
+#include "flash/mainwindow.h"
+#include "msgs/messageswindow.h"
+#include "platform/application.h"
+#include "screen/screenwindow.h"
+#include "settings/settingsdialog.h"
+#include "support/modal.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+void writeBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+QByteArray readBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+// The whole program started in a folder of its own, with the given settings file (none when
+// null), every box it shows answered and recorded.
+struct Program {
+    QTemporaryDir dir;
+    BoxRecorder boxes;
+    std::unique_ptr<Windows> windows;
+
+    explicit Program(const QByteArray &settings = QByteArray(), const QByteArray &messages = QByteArray())
+    {
+        QDir::setCurrent(dir.path());
+        if (!settings.isNull())
+            writeBytes("dreb.ini", settings);
+        if (!messages.isNull())
+            writeBytes("messages.txt", messages);
+        windows = std::make_unique<Windows>();
+    }
+    ~Program() { QDir::setCurrent(QDir::tempPath()); }
+};
+
+QString state()
+{
+    const bool running = fMain->bFlashStop->isEnabled();
+    const bool consistent = fMain->Stop1->isEnabled() == running && fMain->bFlashOK->isEnabled() == !running
+                            && fMain->Start1->isEnabled() == !running;
+    return !consistent ? "mixed" : running ? "running" : "stopped";
+}
+
+} // namespace
+
+class TestMainWindow : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { kuvo::initApplication(); }
+
+    void startsWithDefaultsWithoutSettingsFile()
+    {
+        Program program;
+        QCOMPARE(program.boxes.texts, QStringList{"\"dreb.ini\" not found. Using inbuilt defaults."});
+        QVERIFY(fMain->isVisible());
+        for (QWidget *w : {static_cast<QWidget *>(fScreen), static_cast<QWidget *>(fMsgs),
+                           static_cast<QWidget *>(fAbout), static_cast<QWidget *>(fSettings)})
+            QVERIFY(!w->isVisible());
+        QCOMPARE(fMain->lbIntValue->text(), QStringLiteral("30"));
+        QCOMPARE(fMain->lbDurValue->text(), QStringLiteral("40"));
+        QCOMPARE(fMain->edMessage->text(), QString());
+        QVERIFY(fMain->SaveOnExit);
+        QCOMPARE(state(), QStringLiteral("stopped"));
+        QVERIFY(!fMain->Timer1->enabled());
+        QCOMPARE(fMain->focusWidget(), fMain->edMessage);
+        QCOMPARE(fMain->windowTitle(), QStringLiteral("Quorvane"));
+    }
+
+    void readsTheSettingsFile_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QStringList>("boxes");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("intervalLabel");
+        QTest::addColumn<int>("interval");
+        QTest::addColumn<bool>("saveOnExit");
+
+        QTest::newRow("valid") << QByteArray("SaveSettings=false\r\nMessage=\"Hi\"\r\nInterval=$1E\r\nDuration=7\r\n")
+                               << QStringList{} << "Hi" << "$1E" << 30 << false;
+        QTest::newRow("invalid resets to defaults")
+            << QByteArray("SaveSettings=false\r\nMessage=\"Hi\"\r\nInterval=abc\r\n")
+            << QStringList{"File \"dreb.ini\" invalid. Using inbuilt defaults."} << "" << "30" << 30 << true;
+        QTest::newRow("only comments") << QByteArray(";\r\n;x\r\n") << QStringList{} << "" << "30" << 30 << true;
+    }
+    void readsTheSettingsFile()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(QStringList, boxes);
+        QFETCH(QString, message);
+        QFETCH(QString, intervalLabel);
+        QFETCH(int, interval);
+        QFETCH(bool, saveOnExit);
+        Program program(file);
+        QCOMPARE(program.boxes.texts, boxes);
+        QCOMPARE(fMain->edMessage->text(), message);
+        QCOMPARE(fMain->lbIntValue->text(), intervalLabel);
+        QCOMPARE(fMain->Interval, interval);
+        QCOMPARE(fMain->SaveOnExit, saveOnExit);
+    }
+
+    void startAndStop_data()
+    {
+        QTest::addColumn<QString>("start");
+        QTest::addColumn<QString>("stop");
+        QTest::newRow("buttons") << "button" << "button";
+        QTest::newRow("menu") << "menu" << "menu";
+        QTest::newRow("keys") << "key" << "key";
+    }
+    void startAndStop()
+    {
+        QFETCH(QString, start);
+        QFETCH(QString, stop);
+        Program program("Interval=2\r\n");
+        fMain->edMessage->setFocus();
+        if (start == "button")
+            fMain->bFlashOK->click();
+        else if (start == "menu")
+            fMain->Start1->trigger();
+        else
+            QTest::keyClick(fMain->edMessage, Qt::Key_Return);
+        QCOMPARE(state(), QStringLiteral("running"));
+        QVERIFY(fMain->Timer1->isRunning());
+        QCOMPARE(fMain->Timer1->interval(), 2000);
+        // Enter while running does nothing: the default button is disabled.
+        QTest::keyClick(fMain->edMessage, Qt::Key_Return);
+        QCOMPARE(state(), QStringLiteral("running"));
+
+        if (stop == "button")
+            fMain->bFlashStop->click();
+        else if (stop == "menu")
+            fMain->Stop1->trigger();
+        else
+            QTest::keyClick(fMain->edMessage, Qt::Key_Escape);
+        QCOMPARE(state(), QStringLiteral("stopped"));
+        QVERIFY(!fMain->Timer1->enabled());
+        QVERIFY(!fScreen->isVisible());
+    }
+
+    void startTakesTheMessageOnce()
+    {
+        Program program("Interval=2\r\n");
+        QTest::keyClicks(fMain->edMessage, "first");
+        fMain->RunCycle();
+        QCOMPARE(fScreen->lfMessage->text(), QStringLiteral("first"));
+        fMain->edMessage->setText("second");
+        QCOMPARE(fScreen->lfMessage->text(), QStringLiteral("first"));
+        fMain->StopCycle();
+        fMain->RunCycle();
+        QCOMPARE(fScreen->lfMessage->text(), QStringLiteral("second"));
+    }
+
+    void oversizedIntervalGivesErrorBoxAndRunningState_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::newRow("overflow") << QByteArray("Interval=2147484\r\n");
+        QTest::newRow("negative") << QByteArray("Interval=-1\r\n");
+    }
+    void oversizedIntervalGivesErrorBoxAndRunningState()
+    {
+        QFETCH(QByteArray, file);
+        Program program(file);
+        fMain->bFlashOK->click();
+        QCOMPARE(program.boxes.texts.size(), 1);
+        QVERIFY2(program.boxes.texts[0].contains("1000"), qPrintable(program.boxes.texts[0]));
+        QCOMPARE(state(), QStringLiteral("running"));
+        QVERIFY(!fMain->Timer1->enabled());
+        fMain->bFlashStop->click();
+        QCOMPARE(state(), QStringLiteral("stopped"));
+    }
+
+    void intervalZeroNeverFlashes()
+    {
+        Program program("Interval=0\r\n");
+        fMain->bFlashOK->click();
+        QVERIFY(program.boxes.texts.isEmpty());
+        QCOMPARE(state(), QStringLiteral("running"));
+        QVERIFY(fMain->Timer1->enabled());
+        QVERIFY(!fMain->Timer1->isRunning());
+    }
+
+    void flashShowsTheWindowForItsDurationAndRearms()
+    {
+        Program program("Interval=1\r\nDuration=30\r\nMessage=\"Look\"\r\n");
+        int shown = 0;
+        QElapsedTimer visible;
+        qint64 visibleFor = -1;
+        struct Watch : QObject {
+            std::function<void(QEvent::Type)> seen;
+            bool eventFilter(QObject *, QEvent *e) override
+            {
+                if (e->type() == QEvent::Show || e->type() == QEvent::Hide)
+                    seen(e->type());
+                return false;
+            }
+        } watch;
+        watch.seen = [&](QEvent::Type type) {
+            if (type == QEvent::Show) {
+                ++shown;
+                visible.start();
+            } else if (shown) {
+                visibleFor = visible.elapsed();
+            }
+        };
+        fScreen->installEventFilter(&watch);
+        QSignalSpy ticks(fMain->Timer1, &kuvo::Timer::timeout);
+        fMain->bFlashOK->click();
+        QVERIFY(ticks.wait(3000));
+        fScreen->removeEventFilter(&watch);
+        QCOMPARE(shown, 1);
+        QVERIFY2(visibleFor >= 30, qPrintable(QString::number(visibleFor)));
+        QVERIFY(!fScreen->isVisible());
+        QCOMPARE(fScreen->lfMessage->text(), QStringLiteral("Look"));
+        QVERIFY(fMain->Timer1->isRunning());
+        QCOMPARE(state(), QStringLiteral("running"));
+    }
+
+    void addMessage()
+    {
+        Program program("");
+        fMain->bAddMsg->click();
+        fMain->bAddMsg->click();
+        QCOMPARE(program.boxes.texts, QStringList{"This message already exists."});
+        fMain->edMessage->setText("Hello");
+        fMain->bAddMsg->click();
+        fMain->edMessage->setText("hello");
+        fMain->bAddMsg->click();
+        QCOMPARE(fMsgs->messages(), (QStringList{"", "Hello", "hello"}));
+        QCOMPARE(program.boxes.texts.size(), 1);
+    }
+
+    void selectMessageFromList_data()
+    {
+        QTest::addColumn<bool>("pick");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("select") << true << "beta";
+        QTest::newRow("exit leaves the message") << false << "typed";
+    }
+    void selectMessageFromList()
+    {
+        QFETCH(bool, pick);
+        QFETCH(QString, message);
+        Program program("", "alpha\r\nbeta\r\n");
+        fMain->edMessage->setText("typed");
+        whenModal([&](QWidget *) {
+            fMsgs->MessageList->setCurrentRow(1);
+            (pick ? fMsgs->bMsgSelOK : fMsgs->bMsgSelCancel)->click();
+        });
+        fMain->bLoadMsg->click();
+        QCOMPARE(fMain->edMessage->text(), message);
+    }
+
+    void settingsDialogAppliesOnlyOk_data()
+    {
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<QString>("intervalLabel");
+        QTest::addColumn<bool>("saveOnExit");
+        QTest::newRow("ok") << true << "120" << false;
+        QTest::newRow("cancel") << false << "30" << true;
+    }
+    void settingsDialogAppliesOnlyOk()
+    {
+        QFETCH(bool, ok);
+        QFETCH(QString, intervalLabel);
+        QFETCH(bool, saveOnExit);
+        Program program("");
+        whenModal([&](QWidget *) {
+            fSettings->edInterval->setText("$78");
+            fSettings->saveOnExit->setChecked(false);
+            (ok ? fSettings->bOptionsOK : fSettings->bOptionsCancel)->click();
+        });
+        fMain->Button1->click();
+        QCOMPARE(fMain->lbIntValue->text(), intervalLabel);
+        QCOMPARE(fMain->SaveOnExit, saveOnExit);
+    }
+
+    void closingWritesTheFiles_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<bool>("saveOnExit");
+        QTest::newRow("exit button") << "button" << true;
+        QTest::newRow("menu") << "menu" << true;
+        QTest::newRow("close box") << "close" << true;
+        QTest::newRow("save on exit off") << "button" << false;
+    }
+    void closingWritesTheFiles()
+    {
+        QFETCH(QString, how);
+        QFETCH(bool, saveOnExit);
+        Program program(saveOnExit ? "Interval=5\r\n" : "SaveSettings=false\r\n", "b\r\na\r\n");
+        const QByteArray settingsBefore = readBytes("dreb.ini");
+        fMain->edMessage->setText("new");
+        fMain->bAddMsg->click();
+        QSignalSpy closed(fMain, &kuvo::Form::closed);
+        if (how == "button")
+            fMain->bFlashClose->click();
+        else if (how == "menu")
+            fMain->Exit1->trigger();
+        else
+            fMain->close();
+        QCOMPARE(closed.size(), 1);
+        QCOMPARE(readBytes("messages.txt"), QByteArray("a\r\nb\r\nnew\r\n"));
+        if (saveOnExit)
+            QVERIFY(readBytes("dreb.ini").contains("Message=\"new\"\r\nInterval=5\r\n"));
+        else
+            QCOMPARE(readBytes("dreb.ini"), settingsBefore);
+    }
+
+    void failedWriteKeepsTheWindowOpen()
+    {
+        Program program("Interval=5\r\n", "a\r\n");
+        const QByteArray settingsBefore = readBytes("dreb.ini");
+        QFile::remove("messages.txt");
+        QVERIFY(QDir().mkdir("messages.txt"));
+        QSignalSpy closed(fMain, &kuvo::Form::closed);
+        fMain->close();
+        QCOMPARE(closed.size(), 0);
+        QVERIFY(fMain->isVisible());
+        QCOMPARE(program.boxes.texts.size(), 1);
+        QVERIFY2(program.boxes.texts[0].startsWith("Cannot write \"messages.txt\""), qPrintable(program.boxes.texts[0]));
+        QCOMPARE(readBytes("dreb.ini"), settingsBefore);
+
+        QVERIFY(QDir().rmdir("messages.txt"));
+        fMain->close();
+        QCOMPARE(closed.size(), 1);
+        QCOMPARE(readBytes("messages.txt"), QByteArray("a\r\n"));
+    }
+};
+
+QTEST_MAIN(TestMainWindow)
+#include "tst_mainwindow.moc"
