@@ -24,6 +24,22 @@ private:
     int height_;
 };
 
+// Qt makes the first entry current, unselected, when the list gets the focus by keyboard, so
+// that Down would pick the second entry. With no entry current, Down picks the first.
+class ListBox : public QListWidget {
+public:
+    using QListWidget::QListWidget;
+
+protected:
+    void focusInEvent(QFocusEvent *event) override
+    {
+        const bool noneCurrent = !currentIndex().isValid();
+        QListWidget::focusInEvent(event);
+        if (noneCurrent && selectedItems().isEmpty())
+            selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+    }
+};
+
 } // namespace
 
 TfMsgs::TfMsgs()
@@ -37,7 +53,7 @@ TfMsgs::TfMsgs()
     using kuvo::BitBtn;
     using kuvo::ButtonKind;
     using kuvo::place;
-    MessageList = place(new QListWidget(this), 8, 8, 313, 137);
+    MessageList = place(new ListBox(this), 8, 8, 313, 137);
     MessageList->setSelectionMode(QAbstractItemView::SingleSelection);
     MessageList->setItemDelegate(new FixedHeightDelegate(13, MessageList));
     bMsgSelOK = place(new BitBtn(ButtonKind::Ok, QStringLiteral("&Select"), this), 336, 8, 75, 25);

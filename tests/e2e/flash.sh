@@ -1,0 +1,56 @@
+#!/bin/bash
+# Starts KUVO in an empty folder, sets a 1 s interval through the settings dialog, types a
+# message and starts the cycle; while the flash is up, checks a screenshot for blue text on
+# black above the main window, and that the keys typed meanwhile reach the message box.
+source "$(dirname "$0")/lib.sh"
+start_x
+start_kuvo
+
+wait_focused KUVO
+key Return
+wait_focused Quorvane
+type_text "Hello"
+
+# Tab order: message, list, Start, Exit, (Stop is disabled), Add, Settings.
+key Tab Tab Tab Tab Tab Return
+wait_focused Options
+key ctrl+a
+type_text 1
+key Tab ctrl+a
+type_text 1500
+key Return
+wait_focused Quorvane
+key Tab Return
+
+wait_for 5 visible_window fScreen || fail "no flash within 5 s"
+flash=$(visible_window fScreen)
+import -window root "$work/flash.png"
+type_text "XY"
+# xwininfo gives the client area on the screen; xdotool's position is off by the frame.
+info=$(xwininfo -id "$flash")
+X=$(awk '/Absolute upper-left X/ { print $4 }' <<<"$info")
+Y=$(awk '/Absolute upper-left Y/ { print $4 }' <<<"$info")
+WIDTH=$(awk '/Width:/ { print $2 }' <<<"$info")
+HEIGHT=$(awk '/Height:/ { print $2 }' <<<"$info")
+focus=$(xdotool getwindowfocus getwindowname)
+[ "$focus" = Quorvane ] || fail "the flash took the focus from the main window (focus: $focus)"
+
+# Anti-aliased glyph edges are darker blues: every pixel should have no red and no green.
+read -r blue black total < <(convert "$work/flash.png" -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage \
+    -depth 8 txt:- | awk -F'[(),]' 'NR > 1 { n++; if ($3 == 0 && $4 == 0) { if ($5 >= 128) b++; else k++ } }
+                                    END { print b + 0, k + 0, n + 0 }')
+echo "flash window ${WIDTH}x${HEIGHT} at $X,$Y: $blue blue, $black black of $total pixels"
+[ "$total" -eq $((479 * 213)) ] || fail "flash window is ${WIDTH}x${HEIGHT}, not 479x213"
+[ "$blue" -gt 300 ] || fail "no blue text in the flash"
+[ $((blue + black)) -eq "$total" ] || fail "the flash is not all blue on black"
+
+wait_for 5 sh -c "! xdotool search --onlyvisible --name '^fScreen\$' | grep -q ." || fail "flash never hid"
+wait_focused Quorvane
+key alt+e
+wait_exit
+
+grep -q 'Message="HelloXY"' "$work/dreb.ini" || fail "keys typed during the flash were lost: $(cat "$work/dreb.ini")"
+grep -q 'Interval=1' "$work/dreb.ini" || fail "interval not saved"
+grep -q 'Duration=1500' "$work/dreb.ini" || fail "duration not saved"
+[ -f "$work/messages.txt" ] && [ ! -s "$work/messages.txt" ] || fail "messages.txt not written empty"
+echo PASS

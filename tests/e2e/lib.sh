@@ -1,0 +1,72 @@
+# Shared by the end-to-end scripts: a private X server with a window manager, a scratch
+# folder, and waiting for windows without fixed sleeps.
+set -euo pipefail
+
+kuvo=$(realpath "$1")
+work=$(mktemp -d)
+pids=()
+
+cleanup() {
+    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+    wait 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+    echo "FAIL: $*" >&2
+    [ -n "${KEEP_E2E:-}" ] && import -window root "/tmp/e2e-failure.png"
+    exit 1
+}
+
+# Polls `command` every 20 ms until it succeeds or `seconds` have passed.
+wait_for() {
+    local seconds=$1
+    shift
+    local deadline=$((SECONDS + seconds))
+    until "$@" >/dev/null 2>&1; do
+        [ "$SECONDS" -lt "$deadline" ] || return 1
+        sleep 0.02
+    done
+}
+
+start_x() {
+    Xvfb -displayfd 5 -screen 0 1280x1024x24 -nolisten tcp 5>"$work/display" 2>"$work/xvfb.log" &
+    pids+=($!)
+    wait_for 10 test -s "$work/display" || fail "Xvfb did not start"
+    export DISPLAY=":$(head -n1 "$work/display")"
+    openbox >"$work/openbox.log" 2>&1 &
+    pids+=($!)
+    wait_for 10 xprop -root _NET_SUPPORTING_WM_CHECK || fail "openbox did not start"
+    wait_for 10 sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' || fail "openbox not ready"
+}
+
+start_kuvo() {
+    (cd "$work" && exec "$kuvo") >"$work/kuvo.log" 2>&1 &
+    kuvo_pid=$!
+    pids+=($kuvo_pid)
+}
+
+visible_window() {
+    xdotool search --onlyvisible --name "^$1\$" | head -n1 | grep .
+}
+
+# Waits until a window of this caption is visible and has the keyboard focus.
+wait_focused() {
+    wait_for 10 visible_window "$1" || fail "no window \"$1\""
+    wait_for 10 sh -c "xdotool getwindowfocus getwindowname | grep -qx '$1'" \
+        || fail "\"$1\" did not get the focus (focus: $(xdotool getwindowfocus getwindowname))"
+}
+
+key() { xdotool key --delay 30 "$@"; }
+type_text() { xdotool type --delay 30 "$1"; }
+
+wait_exit() {
+    wait_for 10 sh -c "! kill -0 $kuvo_pid" || fail "kuvo did not end"
+}
+
+# Clicks at a point of a window's client area. Unlike an Alt shortcut, which Qt carries out
+# as an animated click 100 ms later, a mouse click is handled in order with the keys after it.
+click_at() {
+    xdotool mousemove --window "$(visible_window "$1")" "$2" "$3" click 1
+}
