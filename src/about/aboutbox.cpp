@@ -34,8 +34,7 @@ TfAbout::TfAbout() : kuvo::Form(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint)
     using kuvo::place;
     Panel1 = place(raisedPanel(this), 8, 8, 297, 49);
     Label1 = place(centredLabel(QStringLiteral("Quorvane V 1.0"), Panel1), 16, 5, 267, 16);
-    Label2 = place(centredLabel(QStringLiteral("Made with Qt"), Panel1),
-                   92, 27, 108, 16);
+    Label2 = place(centredLabel(QStringLiteral("Made with Qt"), Panel1), 92, 27, 108, 16);
     Panel2 = place(raisedPanel(this), 8, 64, 297, 49);
     Label3 = place(centredLabel(QStringLiteral("Feedback"), Panel2), 119, 5, 62, 16);
     Label3->setAutoFillBackground(true);

@@ -93,10 +93,10 @@ void TfMain::createControls(QWidget *client)
     edMessage->setAutoSelect(false);
     edMessage->setValidator(new kuvo::SingleLineValidator(kuvo::MessageLimit, edMessage));
 
-    bLoadMsg = place(new BitBtn(ButtonKind::Custom, QStringLiteral("Select &message from list"), client),
-                     8, 136, 161, 25);
-    bAddMsg = place(new BitBtn(ButtonKind::Custom, QStringLiteral("&Add message to list"), client),
-                    232, 136, 161, 25);
+    bLoadMsg = place(new BitBtn(ButtonKind::Custom, QStringLiteral("Select &message from list"), client), 8,
+                     136, 161, 25);
+    bAddMsg = place(new BitBtn(ButtonKind::Custom, QStringLiteral("&Add message to list"), client), 232, 136,
+                    161, 25);
     bFlashOK = place(new BitBtn(ButtonKind::Ok, QStringLiteral("&Start"), client), 8, 176, 75, 25);
     bFlashStop = place(new BitBtn(ButtonKind::Cancel, QStringLiteral("St&op"), client), 88, 176, 75, 25);
     bFlashClose = place(new BitBtn(ButtonKind::Close, QStringLiteral("&Exit"), client), 319, 176, 75, 25);
@@ -187,7 +187,8 @@ void TfMain::LoadSettings()
 
 void TfMain::SaveSettings()
 {
-    kuvo::writeTextFile(SettingsFileName, formatSettings({SaveOnExit, edMessage->text(), Interval, Duration}));
+    kuvo::writeTextFile(SettingsFileName,
+                        formatSettings({SaveOnExit, edMessage->text(), Interval, Duration}));
 }
 
 void TfMain::FormClose()

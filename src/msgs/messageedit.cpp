@@ -15,8 +15,8 @@ TfMsgEdit::TfMsgEdit()
     // a line break would split the entry when the list is read back.
     msgEditField->setValidator(new kuvo::SingleLineValidator(0, msgEditField));
     bEditMsgOK = place(new kuvo::BitBtn(kuvo::ButtonKind::Ok, QString(), this), 8, 32, 75, 25);
-    bEditMsgCancel = place(new kuvo::BitBtn(kuvo::ButtonKind::Cancel, QStringLiteral("Cancel"), this),
-                           136, 32, 75, 25);
+    bEditMsgCancel =
+        place(new kuvo::BitBtn(kuvo::ButtonKind::Cancel, QStringLiteral("Cancel"), this), 136, 32, 75, 25);
     setDefaultButton(bEditMsgOK);
     setCancelButton(bEditMsgCancel);
     setTabOrder(msgEditField, bEditMsgOK);

@@ -9,10 +9,9 @@ SortedMessages::SortedMessages(const QLocale &locale) : collator_(locale)
 
 qsizetype SortedMessages::add(const QString &text)
 {
-    const auto place = std::upper_bound(items_.begin(), items_.end(), text,
-                                        [this](const QString &a, const QString &b) {
-                                            return collator_.compare(a, b) < 0;
-                                        });
+    const auto place =
+        std::upper_bound(items_.begin(), items_.end(), text,
+                         [this](const QString &a, const QString &b) { return collator_.compare(a, b) < 0; });
     const qsizetype index = place - items_.begin();
     items_.insert(index, text);
     return index;

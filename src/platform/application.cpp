@@ -32,8 +32,7 @@ QString errorBoxText(const QString &message)
 
 void showErrorBox(const QString &message)
 {
-    QMessageBox box(QMessageBox::Critical, applicationTitle(), errorBoxText(message),
-                    QMessageBox::Ok);
+    QMessageBox box(QMessageBox::Critical, applicationTitle(), errorBoxText(message), QMessageBox::Ok);
     box.setTextFormat(Qt::PlainText);
     box.exec();
 }

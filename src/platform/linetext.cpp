@@ -7,7 +7,7 @@ namespace {
 bool breaksLine(QChar c)
 {
     return c == u'\n' || c == u'\r' || c == u'\x1A' || c == QChar::LineSeparator
-        || c == QChar::ParagraphSeparator;
+           || c == QChar::ParagraphSeparator;
 }
 
 qsizetype firstBreak(QStringView text)
@@ -50,10 +50,7 @@ QString cutToLength(const QString &text, int limit)
     return text.left(i);
 }
 
-SingleLineValidator::SingleLineValidator(int limit, QObject *parent)
-    : QValidator(parent), limit_(limit)
-{
-}
+SingleLineValidator::SingleLineValidator(int limit, QObject *parent) : QValidator(parent), limit_(limit) {}
 
 QValidator::State SingleLineValidator::validate(QString &input, int &pos) const
 {

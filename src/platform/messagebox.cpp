@@ -24,8 +24,8 @@ void ShowMessage(const QString &text)
     label->setText(text);
     const QScreen *screen = QGuiApplication::primaryScreen();
     const int maxWidth = screen ? screen->geometry().width() / 2 : 320;
-    const QRect needed = label->fontMetrics().boundingRect(
-        QRect(0, 0, maxWidth, 1 << 20), Qt::AlignLeft | Qt::TextWordWrap, text);
+    const QRect needed = label->fontMetrics().boundingRect(QRect(0, 0, maxWidth, 1 << 20),
+                                                           Qt::AlignLeft | Qt::TextWordWrap, text);
     label->setFixedSize(needed.size());
 
     auto *ok = new BitBtn(ButtonKind::Custom, QStringLiteral("OK"), &box);

@@ -7,8 +7,8 @@
 
 #include <algorithm>
 #include <array>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 namespace kuvo::x11 {
@@ -76,8 +76,8 @@ void titleBarOnly(QWidget *window)
     const std::array<uint32_t, 5> hints = {HintFunctions | HintDecorations, FunctionMove,
                                            DecorBorder | DecorTitle, 0, 0};
     const xcb_atom_t motif = atom(c, "_MOTIF_WM_HINTS");
-    xcb_change_property(c, XCB_PROP_MODE_REPLACE, static_cast<xcb_window_t>(window->winId()), motif,
-                        motif, 32, hints.size(), hints.data());
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, static_cast<xcb_window_t>(window->winId()), motif, motif,
+                        32, hints.size(), hints.data());
 }
 
 } // namespace kuvo::x11

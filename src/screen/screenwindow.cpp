@@ -41,8 +41,8 @@ void FlashLabel::paintEvent(QPaintEvent *)
 }
 
 TfScreen::TfScreen()
-    : kuvo::Form(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
-                 | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus)
+    : kuvo::Form(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint
+                 | Qt::WindowDoesNotAcceptFocus)
 {
     setWindowTitle(QStringLiteral("fScreen"));
     setAttribute(Qt::WA_ShowWithoutActivating);
@@ -66,8 +66,7 @@ void TfScreen::ShowNow()
     wake.setSingleShot(true);
     while (!windowHandle()->isExposed() && !deadline.hasExpired()) {
         wake.start(int(deadline.remainingTime()));
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents
-                                        | QEventLoop::WaitForMoreEvents);
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::WaitForMoreEvents);
     }
     repaint();
     kuvo::x11::roundTrip();

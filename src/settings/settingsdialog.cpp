@@ -39,8 +39,8 @@ TfSettings::TfSettings(SettingsOwner &owner) : owner_(owner)
     textFont.setPixelSize(13);
 
     using kuvo::place;
-    lbInterval = place(rightLabel(QStringLiteral("Interval between messages (1 - 1800 seconds)"), this),
-                       8, 8, 275, 25);
+    lbInterval = place(rightLabel(QStringLiteral("Interval between messages (1 - 1800 seconds)"), this), 8, 8,
+                       275, 25);
     edInterval = place(new QLineEdit(QStringLiteral("30"), this), 296, 8, 49, 24);
     lbDuration = place(rightLabel(QStringLiteral("Message duration (1 - 3000 ms)"), this), 97, 40, 185, 25);
     edDuration = place(new QLineEdit(QStringLiteral("100"), this), 296, 40, 49, 24);
@@ -50,8 +50,8 @@ TfSettings::TfSettings(SettingsOwner &owner) : owner_(owner)
     saveOnExit = place(new QCheckBox(QStringLiteral("Save settings on Exit"), this), 8, 80, 137, 17);
     bOptionsOK = place(new kuvo::BitBtn(kuvo::ButtonKind::Ok, QString(), this), 8, 112, 75, 25);
     bOptionsSave = place(new QPushButton(QStringLiteral("Save Settings Now"), this), 120, 112, 113, 25);
-    bOptionsCancel = place(new kuvo::BitBtn(kuvo::ButtonKind::Cancel, QStringLiteral("Cancel"), this),
-                           270, 112, 75, 25);
+    bOptionsCancel =
+        place(new kuvo::BitBtn(kuvo::ButtonKind::Cancel, QStringLiteral("Cancel"), this), 270, 112, 75, 25);
     setDefaultButton(bOptionsOK);
     setCancelButton(bOptionsCancel);
 

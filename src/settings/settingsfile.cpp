@@ -35,8 +35,8 @@ ReadSettings parseSettings(const QStringList &lines)
             const qsizetype close = line.lastIndexOf(u'"');
             if (close < MessageKey.size())
                 return invalid;
-            read.Message = kuvo::cutToLength(line.mid(MessageKey.size(), close - MessageKey.size()),
-                                             kuvo::MessageLimit);
+            read.Message =
+                kuvo::cutToLength(line.mid(MessageKey.size(), close - MessageKey.size()), kuvo::MessageLimit);
             continue;
         }
         if (line.contains(u';'))

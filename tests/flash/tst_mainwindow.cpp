@@ -90,12 +90,16 @@ private slots:
         QTest::addColumn<int>("interval");
         QTest::addColumn<bool>("saveOnExit");
 
-        QTest::newRow("valid") << QByteArray("SaveSettings=false\r\nMessage=\"Hi\"\r\nInterval=$1E\r\nDuration=7\r\n")
-                               << QStringList{} << "Hi" << "$1E" << 30 << false;
+        QTest::newRow("valid") << QByteArray(
+            "SaveSettings=false\r\nMessage=\"Hi\"\r\nInterval=$1E\r\nDuration=7\r\n")
+                               << QStringList{} << "Hi"
+                               << "$1E" << 30 << false;
         QTest::newRow("invalid resets to defaults")
             << QByteArray("SaveSettings=false\r\nMessage=\"Hi\"\r\nInterval=abc\r\n")
-            << QStringList{"File \"dreb.ini\" invalid. Using inbuilt defaults."} << "" << "30" << 30 << true;
-        QTest::newRow("only comments") << QByteArray(";\r\n;x\r\n") << QStringList{} << "" << "30" << 30 << true;
+            << QStringList{"File \"dreb.ini\" invalid. Using inbuilt defaults."} << ""
+            << "30" << 30 << true;
+        QTest::newRow("only comments") << QByteArray(";\r\n;x\r\n") << QStringList{} << ""
+                                       << "30" << 30 << true;
     }
     void readsTheSettingsFile()
     {
@@ -117,9 +121,12 @@ private slots:
     {
         QTest::addColumn<QString>("start");
         QTest::addColumn<QString>("stop");
-        QTest::newRow("buttons") << "button" << "button";
-        QTest::newRow("menu") << "menu" << "menu";
-        QTest::newRow("keys") << "key" << "key";
+        QTest::newRow("buttons") << "button"
+                                 << "button";
+        QTest::newRow("menu") << "menu"
+                              << "menu";
+        QTest::newRow("keys") << "key"
+                              << "key";
     }
     void startAndStop()
     {
@@ -331,7 +338,8 @@ private slots:
         QCOMPARE(closed.size(), 0);
         QVERIFY(fMain->isVisible());
         QCOMPARE(program.boxes.texts.size(), 1);
-        QVERIFY2(program.boxes.texts[0].startsWith("Cannot write \"messages.txt\""), qPrintable(program.boxes.texts[0]));
+        QVERIFY2(program.boxes.texts[0].startsWith("Cannot write \"messages.txt\""),
+                 qPrintable(program.boxes.texts[0]));
         QCOMPARE(readBytes("dreb.ini"), settingsBefore);
 
         QVERIFY(QDir().rmdir("messages.txt"));

@@ -46,19 +46,22 @@ private slots:
         QTest::addColumn<QStringList>("entries");
         QTest::addColumn<QByteArray>("saved");
 
-        QTest::newRow("sorted on reading") << QByteArray("pear\r\nApple\r\nfig\r\n")
-                                           << QStringList{"Apple", "fig", "pear"}
-                                           << QByteArray("Apple\r\nfig\r\npear\r\n");
+        QTest::newRow("sorted on reading")
+            << QByteArray("pear\r\nApple\r\nfig\r\n") << QStringList{"Apple", "fig", "pear"}
+            << QByteArray("Apple\r\nfig\r\npear\r\n");
         QTest::newRow("100 characters cut to 80")
-            << QByteArray(100, 'x') + "\r\n" << QStringList{QString(80, 'x')} << QByteArray(80, 'x') + "\r\n";
+            << QByteArray(100, 'x') + "\r\n"
+            << QStringList{QString(80, 'x')} << QByteArray(80, 'x') + "\r\n";
         QTest::newRow("empty file") << QByteArray() << QStringList{} << QByteArray();
         QTest::newRow("ends with an empty line: empty entry on top")
             << QByteArray("b\r\na\r\n\r\n") << QStringList{"", "a", "b"} << QByteArray("\r\na\r\nb\r\n");
-        QTest::newRow("lf line ends") << QByteArray("one\ntwo\n") << QStringList{"one", "two"}
-                                      << QByteArray("one\r\ntwo\r\n");
-        QTest::newRow("duplicates") << QByteArray("a\r\na\r\n") << QStringList{"a", "a"} << QByteArray("a\r\na\r\n");
+        QTest::newRow("lf line ends")
+            << QByteArray("one\ntwo\n") << QStringList{"one", "two"} << QByteArray("one\r\ntwo\r\n");
+        QTest::newRow("duplicates") << QByteArray("a\r\na\r\n") << QStringList{"a", "a"}
+                                    << QByteArray("a\r\na\r\n");
         QTest::newRow("windows-1252 written back as utf-8")
-            << QByteArray("caf\xE9\r\n") << QStringList{QString::fromUtf8("café")} << QByteArray("caf\xC3\xA9\r\n");
+            << QByteArray("caf\xE9\r\n") << QStringList{QString::fromUtf8("café")}
+            << QByteArray("caf\xC3\xA9\r\n");
     }
     void loadsAndSavesTheFile()
     {

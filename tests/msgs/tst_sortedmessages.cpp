@@ -16,8 +16,8 @@ private slots:
             << QStringList{"zebra", QString::fromUtf8("Éclair"), "eagle", "fig"}
             << QStringList{"eagle", QString::fromUtf8("Éclair"), "fig", "zebra"};
         QTest::newRow("duplicates kept") << QStringList{"b", "a", "b"} << QStringList{"a", "b", "b"};
-        QTest::newRow("equal but for case: later goes after") << QStringList{"abc", "ABC", "Abc"}
-                                                              << QStringList{"abc", "ABC", "Abc"};
+        QTest::newRow("equal but for case: later goes after")
+            << QStringList{"abc", "ABC", "Abc"} << QStringList{"abc", "ABC", "Abc"};
         QTest::newRow("empty entry first") << QStringList{"x", ""} << QStringList{"", "x"};
     }
     void ordersWithoutRegardToCase()

@@ -53,18 +53,42 @@ private slots:
         QTest::addColumn<QString>("clicked");
 
         const int none = Qt::NoModifier;
-        QTest::newRow("enter in edit box clicks default") << int(Qt::Key_Return) << none << "edit" << "" << "ok";
-        QTest::newRow("keypad enter too") << int(Qt::Key_Enter) << int(Qt::KeypadModifier) << "edit" << "" << "ok";
-        QTest::newRow("enter on check box clicks default") << int(Qt::Key_Return) << none << "check" << "" << "ok";
-        QTest::newRow("enter on a push button clicks it") << int(Qt::Key_Return) << none << "other" << "" << "other";
-        QTest::newRow("enter on cancel button clicks it") << int(Qt::Key_Return) << none << "cancel" << "" << "cancel";
-        QTest::newRow("esc anywhere clicks cancel") << int(Qt::Key_Escape) << none << "edit" << "" << "cancel";
-        QTest::newRow("esc on a push button clicks cancel") << int(Qt::Key_Escape) << none << "other" << "" << "cancel";
-        QTest::newRow("disabled default ignores enter") << int(Qt::Key_Return) << none << "edit" << "ok" << "";
-        QTest::newRow("disabled cancel ignores esc") << int(Qt::Key_Escape) << none << "edit" << "cancel" << "";
-        QTest::newRow("shift enter does nothing") << int(Qt::Key_Return) << int(Qt::ShiftModifier) << "edit" << "" << "";
-        QTest::newRow("ctrl enter does nothing") << int(Qt::Key_Return) << int(Qt::ControlModifier) << "edit" << "" << "";
-        QTest::newRow("alt esc does nothing") << int(Qt::Key_Escape) << int(Qt::AltModifier) << "edit" << "" << "";
+        QTest::newRow("enter in edit box clicks default") << int(Qt::Key_Return) << none << "edit"
+                                                          << ""
+                                                          << "ok";
+        QTest::newRow("keypad enter too") << int(Qt::Key_Enter) << int(Qt::KeypadModifier) << "edit"
+                                          << ""
+                                          << "ok";
+        QTest::newRow("enter on check box clicks default") << int(Qt::Key_Return) << none << "check"
+                                                           << ""
+                                                           << "ok";
+        QTest::newRow("enter on a push button clicks it") << int(Qt::Key_Return) << none << "other"
+                                                          << ""
+                                                          << "other";
+        QTest::newRow("enter on cancel button clicks it") << int(Qt::Key_Return) << none << "cancel"
+                                                          << ""
+                                                          << "cancel";
+        QTest::newRow("esc anywhere clicks cancel") << int(Qt::Key_Escape) << none << "edit"
+                                                    << ""
+                                                    << "cancel";
+        QTest::newRow("esc on a push button clicks cancel") << int(Qt::Key_Escape) << none << "other"
+                                                            << ""
+                                                            << "cancel";
+        QTest::newRow("disabled default ignores enter") << int(Qt::Key_Return) << none << "edit"
+                                                        << "ok"
+                                                        << "";
+        QTest::newRow("disabled cancel ignores esc") << int(Qt::Key_Escape) << none << "edit"
+                                                     << "cancel"
+                                                     << "";
+        QTest::newRow("shift enter does nothing") << int(Qt::Key_Return) << int(Qt::ShiftModifier) << "edit"
+                                                  << ""
+                                                  << "";
+        QTest::newRow("ctrl enter does nothing") << int(Qt::Key_Return) << int(Qt::ControlModifier) << "edit"
+                                                 << ""
+                                                 << "";
+        QTest::newRow("alt esc does nothing") << int(Qt::Key_Escape) << int(Qt::AltModifier) << "edit"
+                                              << ""
+                                              << "";
     }
     void keyboard()
     {
@@ -156,14 +180,22 @@ private slots:
     {
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("letter gets a full stop") << "Disk full" << "Disk full.";
-        QTest::newRow("full stop stays single") << "Disk full." << "Disk full.";
-        QTest::newRow("quote sorts before") << "Cannot write \"a\"" << "Cannot write \"a\"";
-        QTest::newRow("digit sorts after") << "Code 5" << "Code 5.";
-        QTest::newRow("comma sorts before") << "Odd," << "Odd,";
-        QTest::newRow("blank sorts before") << "Odd " << "Odd ";
-        QTest::newRow("non-ascii sorts after") << QString::fromUtf8("Fehlschlag ü") << QString::fromUtf8("Fehlschlag ü.");
-        QTest::newRow("empty stays empty") << "" << "";
+        QTest::newRow("letter gets a full stop") << "Disk full"
+                                                 << "Disk full.";
+        QTest::newRow("full stop stays single") << "Disk full."
+                                                << "Disk full.";
+        QTest::newRow("quote sorts before") << "Cannot write \"a\""
+                                            << "Cannot write \"a\"";
+        QTest::newRow("digit sorts after") << "Code 5"
+                                           << "Code 5.";
+        QTest::newRow("comma sorts before") << "Odd,"
+                                            << "Odd,";
+        QTest::newRow("blank sorts before") << "Odd "
+                                            << "Odd ";
+        QTest::newRow("non-ascii sorts after")
+            << QString::fromUtf8("Fehlschlag ü") << QString::fromUtf8("Fehlschlag ü.");
+        QTest::newRow("empty stays empty") << ""
+                                           << "";
     }
     void errorBoxText()
     {

@@ -45,8 +45,8 @@ private slots:
         QTest::newRow("paste starting with a break") << "ab" << 2 << "\nZ" << 80 << "ab";
         QTest::newRow("paste cut to what fits") << "abc" << 3 << "1234" << 5 << "abc12";
         QTest::newRow("paste into the middle, cut") << "abc" << 1 << "1234" << 5 << "a12bc";
-        QTest::newRow("astral paste never split") << "abc" << 3 << QString::fromUtf8("😀😀") << 4
-                                                 << QString::fromUtf8("abc😀");
+        QTest::newRow("astral paste never split")
+            << "abc" << 3 << QString::fromUtf8("😀😀") << 4 << QString::fromUtf8("abc😀");
         QTest::newRow("full box takes nothing") << "abcde" << 5 << "x" << 5 << "abcde";
     }
     void editBox()

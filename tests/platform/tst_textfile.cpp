@@ -22,18 +22,25 @@ private slots:
         QTest::newRow("no final line end") << QByteArray("a\r\nb") << QStringList{"a", "b"};
         QTest::newRow("two final line ends") << QByteArray("a\r\n\r\n") << QStringList{"a", ""};
         QTest::newRow("only a line end") << QByteArray("\r\n") << QStringList{""};
-        QTest::newRow("eof mark ends the file") << QByteArray("a\r\nb\x1A" "c\r\nd") << QStringList{"a", "b"};
-        QTest::newRow("eof mark first") << QByteArray("\x1A" "a") << QStringList();
+        QTest::newRow("eof mark ends the file") << QByteArray("a\r\nb\x1A"
+                                                              "c\r\nd")
+                                                << QStringList{"a", "b"};
+        QTest::newRow("eof mark first") << QByteArray("\x1A"
+                                                      "a")
+                                        << QStringList();
         QTest::newRow("eof mark after line end") << QByteArray("a\r\n\x1A") << QStringList{"a"};
         QTest::newRow("blanks kept") << QByteArray("  a b  \r\n") << QStringList{"  a b  "};
-        QTest::newRow("utf-8") << QByteArray("gr\xC3\xBC\xC3\x9F" "e\r\n") << QStringList{QString::fromUtf8("grüße")};
+        QTest::newRow("utf-8") << QByteArray("gr\xC3\xBC\xC3\x9F"
+                                             "e\r\n")
+                               << QStringList{QString::fromUtf8("grüße")};
         QTest::newRow("byte-order mark dropped") << QByteArray("\xEF\xBB\xBFok\r\n") << QStringList{"ok"};
-        QTest::newRow("windows-1252 line")
-            << QByteArray("caf\xE9 \x80 \x93x\x94\r\nok\r\n")
-            << QStringList{QString::fromUtf8("café € “x”"), "ok"};
+        QTest::newRow("windows-1252 line") << QByteArray("caf\xE9 \x80 \x93x\x94\r\nok\r\n")
+                                           << QStringList{QString::fromUtf8("café € “x”"), "ok"};
         QTest::newRow("only the bad line falls back")
-            << QByteArray("\xC3\xA9\r\n\xE9\r\n") << QStringList{QString::fromUtf8("é"), QString::fromUtf8("é")};
-        QTest::newRow("truncated utf-8 sequence") << QByteArray("a\xC3") << QStringList{QString::fromUtf8("aÃ")};
+            << QByteArray("\xC3\xA9\r\n\xE9\r\n")
+            << QStringList{QString::fromUtf8("é"), QString::fromUtf8("é")};
+        QTest::newRow("truncated utf-8 sequence")
+            << QByteArray("a\xC3") << QStringList{QString::fromUtf8("aÃ")};
     }
     void parse()
     {
@@ -45,7 +52,8 @@ private slots:
     void formatEndsEveryLineWithCrLf()
     {
         QCOMPARE(kuvo::formatTextLines({}), QByteArray());
-        QCOMPARE(kuvo::formatTextLines({"a", "", QString::fromUtf8("é")}), QByteArray("a\r\n\r\n\xC3\xA9\r\n"));
+        QCOMPARE(kuvo::formatTextLines({"a", "", QString::fromUtf8("é")}),
+                 QByteArray("a\r\n\r\n\xC3\xA9\r\n"));
     }
 
     void fileRoundTrip()

@@ -36,17 +36,28 @@ private slots:
         QTest::addColumn<int>("intervalValue");
         QTest::addColumn<int>("durationValue");
 
-        QTest::newRow("upper bounds") << "1800" << "3000" << true << 1800 << 3000;
-        QTest::newRow("lower bounds") << "1" << "1" << true << 1 << 1;
-        QTest::newRow("interval 1801") << "1801" << "40" << false << 0 << 0;
-        QTest::newRow("interval 0") << "0" << "40" << false << 0 << 0;
-        QTest::newRow("duration 3001") << "30" << "3001" << false << 0 << 0;
-        QTest::newRow("duration 0") << "30" << "0" << false << 0 << 0;
-        QTest::newRow("both bad") << "x" << "-1" << false << 0 << 0;
-        QTest::newRow("empty") << "" << "40" << false << 0 << 0;
-        QTest::newRow("blank after digits") << "30 " << "40" << false << 0 << 0;
-        QTest::newRow("leading blanks and plus") << "  +20" << "+100" << true << 20 << 100;
-        QTest::newRow("hexadecimal") << "$1E" << "$64" << true << 30 << 100;
+        QTest::newRow("upper bounds") << "1800"
+                                      << "3000" << true << 1800 << 3000;
+        QTest::newRow("lower bounds") << "1"
+                                      << "1" << true << 1 << 1;
+        QTest::newRow("interval 1801") << "1801"
+                                       << "40" << false << 0 << 0;
+        QTest::newRow("interval 0") << "0"
+                                    << "40" << false << 0 << 0;
+        QTest::newRow("duration 3001") << "30"
+                                       << "3001" << false << 0 << 0;
+        QTest::newRow("duration 0") << "30"
+                                    << "0" << false << 0 << 0;
+        QTest::newRow("both bad") << "x"
+                                  << "-1" << false << 0 << 0;
+        QTest::newRow("empty") << ""
+                               << "40" << false << 0 << 0;
+        QTest::newRow("blank after digits") << "30 "
+                                            << "40" << false << 0 << 0;
+        QTest::newRow("leading blanks and plus") << "  +20"
+                                                 << "+100" << true << 20 << 100;
+        QTest::newRow("hexadecimal") << "$1E"
+                                     << "$64" << true << 30 << 100;
     }
     void okChecksBothFields()
     {

@@ -33,12 +33,18 @@ private slots:
         QTest::addColumn<QStringList>("lines");
         QTest::addColumn<QString>("read");
 
-        QTest::newRow("as written") << QStringList{";", ";  Settings for Quorvane V1.0", ";", "SaveSettings=true",
-                                                   "Message=\"Hello\"", "Interval=30", "Duration=40"}
+        QTest::newRow("as written") << QStringList{";",
+                                                   ";  Settings for Quorvane V1.0",
+                                                   ";",
+                                                   "SaveSettings=true",
+                                                   "Message=\"Hello\"",
+                                                   "Interval=30",
+                                                   "Duration=40"}
                                     << "save=true message=[Hello] interval=30[30] duration=40[40]";
         QTest::newRow("empty file") << QStringList{} << "";
         QTest::newRow("only comments") << QStringList{";", "; Interval=abc", ";Message=\""} << "";
-        QTest::newRow("unknown lines ignored") << QStringList{"colour=red", "", "Interval=5"} << "interval=5[5]";
+        QTest::newRow("unknown lines ignored")
+            << QStringList{"colour=red", "", "Interval=5"} << "interval=5[5]";
         QTest::newRow("last occurrence wins") << QStringList{"Interval=5", "Interval=7"} << "interval=7[7]";
         QTest::newRow("save false") << QStringList{"SaveSettings=false"} << "save=false";
         QTest::newRow("save true with more letters") << QStringList{"SaveSettings=trueish"} << "save=true";
@@ -46,12 +52,12 @@ private slots:
         QTest::newRow("save empty") << QStringList{"SaveSettings="} << "invalid";
         QTest::newRow("key anywhere in the line") << QStringList{"xx SaveSettings=false"} << "save=false";
         QTest::newRow("interval letters") << QStringList{"Interval=abc"} << "invalid";
-        QTest::newRow("invalid stops everything") << QStringList{"Interval=5", "Duration=x", "SaveSettings=false"}
-                                                  << "invalid";
-        QTest::newRow("out of range accepted") << QStringList{"Interval=0", "Duration=5000"}
-                                               << "interval=0[0] duration=5000[5000]";
-        QTest::newRow("value text kept as written") << QStringList{"Interval=  +12", "Duration=$1E"}
-                                                    << "interval=12[  +12] duration=30[$1E]";
+        QTest::newRow("invalid stops everything")
+            << QStringList{"Interval=5", "Duration=x", "SaveSettings=false"} << "invalid";
+        QTest::newRow("out of range accepted")
+            << QStringList{"Interval=0", "Duration=5000"} << "interval=0[0] duration=5000[5000]";
+        QTest::newRow("value text kept as written")
+            << QStringList{"Interval=  +12", "Duration=$1E"} << "interval=12[  +12] duration=30[$1E]";
         QTest::newRow("blanks around equals ignored") << QStringList{"Interval = 5"} << "";
         QTest::newRow("trailing blank invalid") << QStringList{"Interval=5 "} << "invalid";
         QTest::newRow("message blank before key") << QStringList{" Message=\"hello\""} << "message=[]";
@@ -61,15 +67,16 @@ private slots:
         QTest::newRow("message empty") << QStringList{"Message=\"\""} << "message=[]";
         QTest::newRow("message up to the last quote")
             << QStringList{"Message=\"say \"hi\" now\""} << "message=[say \"hi\" now]";
-        QTest::newRow("message text after the last quote ignored") << QStringList{"Message=\"a\"b"} << "message=[a]";
+        QTest::newRow("message text after the last quote ignored")
+            << QStringList{"Message=\"a\"b"} << "message=[a]";
         QTest::newRow("message with semicolon kept") << QStringList{"Message=\"a; b\""} << "message=[a; b]";
         QTest::newRow("message with other keys only a message")
             << QStringList{"Message=\"Interval=5 SaveSettings=false Duration=x\""}
             << "message=[Interval=5 SaveSettings=false Duration=x]";
-        QTest::newRow("message cut to 80") << QStringList{"Message=\"" + QString(100, 'm') + "\""}
-                                           << "message=[" + QString(80, 'm') + "]";
-        QTest::newRow("keys in one line all apply") << QStringList{"SaveSettings=false Interval=9"}
-                                                    << "save=false interval=9[9]";
+        QTest::newRow("message cut to 80")
+            << QStringList{"Message=\"" + QString(100, 'm') + "\""} << "message=[" + QString(80, 'm') + "]";
+        QTest::newRow("keys in one line all apply")
+            << QStringList{"SaveSettings=false Interval=9"} << "save=false interval=9[9]";
     }
     void read()
     {
@@ -81,9 +88,10 @@ private slots:
     void writesTheSevenLines()
     {
         const QStringList lines = formatSettings({false, "Hi", 1800, -3});
-        QCOMPARE(kuvo::formatTextLines(lines),
-                 QByteArray(";\r\n;  Settings for Quorvane V1.0\r\n;\r\nSaveSettings=false\r\nMessage=\"Hi\"\r\n"
-                            "Interval=1800\r\nDuration=-3\r\n"));
+        QCOMPARE(
+            kuvo::formatTextLines(lines),
+            QByteArray(";\r\n;  Settings for Quorvane V1.0\r\n;\r\nSaveSettings=false\r\nMessage=\"Hi\"\r\n"
+                       "Interval=1800\r\nDuration=-3\r\n"));
     }
 
     // Every message the user can type comes back, and nothing else changes with it.
@@ -107,7 +115,8 @@ private slots:
     {
         QFETCH(QString, message);
         const Settings saved{true, message, 17, 250};
-        const ReadSettings read = parseSettings(kuvo::parseTextLines(kuvo::formatTextLines(formatSettings(saved))));
+        const ReadSettings read =
+            parseSettings(kuvo::parseTextLines(kuvo::formatTextLines(formatSettings(saved))));
         QCOMPARE(describe(read),
                  QStringLiteral("save=true message=[%1] interval=17[17] duration=250[250]").arg(message));
     }
