@@ -25,11 +25,8 @@ TfAbout::TfAbout() : kuvo::Form(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint)
 {
     setWindowTitle(QStringLiteral("About this program"));
     setFixedSize(313, 228);
-    QFont formFont(QStringLiteral("MS Sans Serif"));
-    formFont.setPixelSize(11);
-    setFont(formFont);
-    QFont labelFont = formFont;
-    labelFont.setPixelSize(13);
+    setFont(kuvo::pixelFont(11));
+    const QFont labelFont = kuvo::pixelFont(13);
 
     using kuvo::place;
     Panel1 = place(raisedPanel(this), 8, 8, 297, 49);

@@ -36,9 +36,7 @@ QLabel *label(const QString &text, const QFont &font, QWidget *parent,
 TfMain::TfMain()
 {
     setWindowTitle(QStringLiteral("Quorvane"));
-    QFont formFont(QStringLiteral("MS Sans Serif"));
-    formFont.setPixelSize(11);
-    setFont(formFont);
+    setFont(kuvo::pixelFont(11));
 
     Timer1 = new kuvo::Timer(this);
     createMenu();
@@ -71,8 +69,7 @@ void TfMain::createMenu()
 
 void TfMain::createControls(QWidget *client)
 {
-    QFont textFont = font();
-    textFont.setPixelSize(13);
+    const QFont textFont = kuvo::pixelFont(13);
     using kuvo::BitBtn;
     using kuvo::ButtonKind;
     using kuvo::place;

@@ -46,9 +46,7 @@ TfMsgs::TfMsgs()
 {
     setWindowTitle(QStringLiteral("Messages"));
     setOuterSize(424, 176);
-    QFont formFont(QStringLiteral("MS Sans Serif"));
-    formFont.setPixelSize(11);
-    setFont(formFont);
+    setFont(kuvo::pixelFont(11));
 
     using kuvo::BitBtn;
     using kuvo::ButtonKind;

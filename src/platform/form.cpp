@@ -112,4 +112,11 @@ void Form::closeEvent(QCloseEvent *event)
     emit closed();
 }
 
+QFont pixelFont(int pixels, const QString &family)
+{
+    QFont font(family);
+    font.setPixelSize(pixels);
+    return font;
+}
+
 } // namespace kuvo

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFont>
 #include <QPointer>
 #include <QPushButton>
 #include <QWidget>
@@ -55,6 +56,10 @@ private:
     QEventLoop *modalLoop_ = nullptr;
     bool placed_ = false;
 };
+
+// A font whose size is a character height in pixels, as the layouts give it; the windows' face
+// is mapped to one the desktop has (see initApplication).
+QFont pixelFont(int pixels, const QString &family = QStringLiteral("MS Sans Serif"));
 
 // Places a child at the position and size a layout table gives, in client pixels.
 template <class Widget> Widget *place(Widget *widget, int left, int top, int width, int height)

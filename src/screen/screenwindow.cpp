@@ -16,9 +16,7 @@ TfScreen *fScreen = nullptr;
 FlashLabel::FlashLabel(QWidget *parent) : QWidget(parent)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
-    QFont font(QStringLiteral("Arial"));
-    font.setPixelSize(37);
-    setFont(font);
+    setFont(kuvo::pixelFont(37, QStringLiteral("Arial")));
 }
 
 void FlashLabel::setText(const QString &text)

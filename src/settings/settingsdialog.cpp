@@ -32,11 +32,8 @@ TfSettings::TfSettings(SettingsOwner &owner) : owner_(owner)
 {
     setWindowTitle(QStringLiteral("Options"));
     setOuterSize(360, 169);
-    QFont formFont(QStringLiteral("MS Sans Serif"));
-    formFont.setPixelSize(11);
-    setFont(formFont);
-    QFont textFont = formFont;
-    textFont.setPixelSize(13);
+    setFont(kuvo::pixelFont(11));
+    const QFont textFont = kuvo::pixelFont(13);
 
     using kuvo::place;
     lbInterval = place(rightLabel(QStringLiteral("Interval between messages (1 - 1800 seconds)"), this), 8, 8,

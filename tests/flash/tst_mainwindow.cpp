@@ -5,6 +5,7 @@
 #include "platform/application.h"
 #include "screen/screenwindow.h"
 #include "settings/settingsdialog.h"
+#include "support/files.h"
 #include "support/modal.h"
 
 #include <QDir>
@@ -15,19 +16,6 @@
 #include <QTimer>
 
 namespace {
-
-void writeBytes(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
-
-QByteArray readBytes(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
 
 // The whole program started in a folder of its own, with the given settings file (none when
 // null), every box it shows answered and recorded.

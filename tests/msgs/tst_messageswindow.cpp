@@ -3,6 +3,7 @@
 
 #include "platform/application.h"
 #include "platform/textfile.h"
+#include "support/files.h"
 #include "support/modal.h"
 
 #include <QDir>
@@ -10,23 +11,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
-
-namespace {
-
-void writeBytes(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
-
-QByteArray readBytes(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
-} // namespace
 
 class TestMessagesWindow : public QObject {
     Q_OBJECT
