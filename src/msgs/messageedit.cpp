@@ -4,7 +4,7 @@
 
 TfMsgEdit *fMsgEdit = nullptr;
 
-TfMsgEdit::TfMsgEdit()
+TfMsgEdit::TfMsgEdit() : kuvo::Form(kuvo::SizeableDialog)
 {
     setWindowTitle(QStringLiteral("Edit message"));
     setOuterSize(228, 93);

@@ -42,7 +42,7 @@ protected:
 
 } // namespace
 
-TfMsgs::TfMsgs()
+TfMsgs::TfMsgs() : kuvo::Form(kuvo::SizeableDialog)
 {
     setWindowTitle(QStringLiteral("Messages"));
     setOuterSize(424, 176);

@@ -2,12 +2,14 @@
 
 #include "platform/application.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLayout>
 #include <QScreen>
+#include <QWindow>
 
 namespace kuvo {
 
@@ -18,6 +20,11 @@ int Form::ShowModal()
     modalResult_ = mrNone;
     FormShow();
     setWindowModality(Qt::ApplicationModal);
+    // Kept above the window it was opened from.
+    if (QWidget *opener = QApplication::activeWindow(); opener && opener != this) {
+        winId();
+        windowHandle()->setTransientParent(opener->windowHandle());
+    }
     show();
     raise();
     activateWindow();

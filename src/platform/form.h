@@ -11,6 +11,11 @@ namespace kuvo {
 
 enum ModalResult : int { mrNone = 0, mrOk = 1, mrCancel = 2 };
 
+// Dialogs are transient for the program, so that taskbars show only the main window; these
+// ones may also be resized, minimised and maximised.
+inline constexpr Qt::WindowFlags SizeableDialog =
+    Qt::Dialog | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint;
+
 // A top-level window of the program: created hidden, centred the first time it is shown and
 // back where it was afterwards, shown modally with a modal result, and hidden, never
 // destroyed, when a modal showing ends. Enter clicks the focused push button or else the

@@ -28,7 +28,7 @@ bool readBounded(const QLineEdit *edit, int &field, int low, int high)
 
 } // namespace
 
-TfSettings::TfSettings(SettingsOwner &owner) : owner_(owner)
+TfSettings::TfSettings(SettingsOwner &owner) : kuvo::Form(kuvo::SizeableDialog), owner_(owner)
 {
     setWindowTitle(QStringLiteral("Options"));
     setOuterSize(360, 169);
