@@ -3,8 +3,48 @@
 #include <QApplication>
 #include <QFont>
 #include <QMessageBox>
+#include <QTimer>
 
 namespace kuvo {
+
+namespace {
+
+// After 10 s without input the caret stops blinking, as GTK's gtk-cursor-blink-timeout does:
+// a program waiting half an hour for its next flash should not wake twice a second for it.
+class CaretBlinkTimeout : public QObject {
+public:
+    explicit CaretBlinkTimeout(QApplication *app) : QObject(app), flashTime_(QApplication::cursorFlashTime())
+    {
+        idle_.setSingleShot(true);
+        idle_.setInterval(10'000);
+        connect(&idle_, &QTimer::timeout, this, [] { QApplication::setCursorFlashTime(0); });
+        app->installEventFilter(this);
+        idle_.start();
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::KeyPress:
+        case QEvent::MouseButtonPress:
+        case QEvent::InputMethod:
+            if (QApplication::cursorFlashTime() != flashTime_)
+                QApplication::setCursorFlashTime(flashTime_);
+            idle_.start();
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    const int flashTime_;
+    QTimer idle_;
+};
+
+} // namespace
 
 void initApplication()
 {
@@ -16,6 +56,7 @@ void initApplication()
     // compatible with its usual stand-in and ships with every Debian desktop.
     QFont::insertSubstitution(QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"));
     QFont::insertSubstitution(QStringLiteral("Arial"), QStringLiteral("Liberation Sans"));
+    new CaretBlinkTimeout(qApp);
 }
 
 QString applicationTitle()
