@@ -20,8 +20,12 @@ int Form::ShowModal()
     modalResult_ = mrNone;
     FormShow();
     setWindowModality(Qt::ApplicationModal);
-    // Kept above the window it was opened from.
-    if (QWidget *opener = QApplication::activeWindow(); opener && opener != this) {
+    // Kept above the window it was opened from, which gets the focus back afterwards: window
+    // managers do not all hand it back when a dialog closes.
+    QPointer<QWidget> opener = QApplication::activeWindow();
+    if (opener == this)
+        opener = nullptr;
+    if (opener) {
         winId();
         windowHandle()->setTransientParent(opener->windowHandle());
     }
@@ -34,6 +38,8 @@ int Form::ShowModal()
     loop.exec(QEventLoop::DialogExec);
     modalLoop_ = nullptr;
     hide();
+    if (opener && opener->isVisible())
+        opener->activateWindow();
     return modalResult_;
 }
 
