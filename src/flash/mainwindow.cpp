@@ -10,6 +10,7 @@
 #include "screen/screenwindow.h"
 #include "settings/settingsfile.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QVBoxLayout>
 
@@ -154,7 +155,9 @@ void TfMain::setRunning(bool running)
 void TfMain::FormCreate()
 {
     Init();
-    if (QFileInfo(SettingsFileName).isFile())
+    // Fixed now, as the message list's file is.
+    settingsFile_ = QDir::current().absoluteFilePath(SettingsFileName);
+    if (QFileInfo(settingsFile_).isFile())
         LoadSettings();
     else
         kuvo::ShowMessage(QStringLiteral("\"dreb.ini\" not found. Using inbuilt defaults."));
@@ -162,7 +165,7 @@ void TfMain::FormCreate()
 
 void TfMain::LoadSettings()
 {
-    const ReadSettings read = parseSettings(kuvo::readTextFile(SettingsFileName));
+    const ReadSettings read = parseSettings(kuvo::readTextFile(settingsFile_));
     if (!read.valid) {
         kuvo::ShowMessage(QStringLiteral("File \"dreb.ini\" invalid. Using inbuilt defaults."));
         SetDefaults();
@@ -184,8 +187,7 @@ void TfMain::LoadSettings()
 
 void TfMain::SaveSettings()
 {
-    kuvo::writeTextFile(SettingsFileName,
-                        formatSettings({SaveOnExit, edMessage->text(), Interval, Duration}));
+    kuvo::writeTextFile(settingsFile_, formatSettings({SaveOnExit, edMessage->text(), Interval, Duration}));
 }
 
 void TfMain::FormClose()

@@ -79,6 +79,8 @@ private:
     void Timer1Timer();
     void bLoadMsgClick();
     void bAddMsgClick();
+
+    QString settingsFile_;
 };
 
 extern TfMain *fMain;

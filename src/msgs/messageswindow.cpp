@@ -5,6 +5,7 @@
 #include "platform/linetext.h"
 #include "platform/textfile.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QStyledItemDelegate>
 
@@ -80,7 +81,9 @@ void TfMsgs::FormCreate()
 
 void TfMsgs::LoadMessages()
 {
-    MessageFile = MessagesFileName;
+    // Fixed now: should the folder be removed and made again while the program runs, the
+    // list is still saved there.
+    MessageFile = QDir::current().absoluteFilePath(MessagesFileName);
     if (!QFileInfo(MessageFile).isFile())
         return;
     for (const QString &line : kuvo::readTextFile(MessageFile))

@@ -3,11 +3,15 @@
 #include "platform/error.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QStringDecoder>
 #include <QStringEncoder>
 
 #include <array>
+#include <cerrno>
+#include <cstring>
+#include <optional>
 
 namespace kuvo {
 
@@ -40,6 +44,21 @@ QString decodeLine(QByteArrayView bytes)
                         QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
     QString text = utf8.decode(bytes);
     return utf8.hasError() ? fromWindows1252(bytes) : text;
+}
+
+// Opens the file and writes every byte, or says why not. Unbuffered, so that a short write (a
+// full disk, a file size limit) shows here: through its buffer Qt reports one as success, and
+// a QSaveFile would then put the truncated file in place.
+std::optional<QString> writeAll(QFileDevice &file, const QByteArray &bytes)
+{
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        return file.errorString();
+    errno = 0;
+    if (file.write(bytes) == bytes.size())
+        return std::nullopt;
+    const int error = errno ? errno : EIO;
+    return file.error() != QFileDevice::NoError ? file.errorString()
+                                                : QString::fromLocal8Bit(std::strerror(error));
 }
 
 } // namespace
@@ -86,12 +105,28 @@ QStringList readTextFile(const QString &path)
 
 void writeTextFile(const QString &path, const QStringList &lines)
 {
+    const QByteArray bytes = formatTextLines(lines);
+    const auto failed = [&path](const QString &why) {
+        return Error(QStringLiteral("Cannot write \"%1\": %2").arg(path, why));
+    };
+    const QFileInfo target(path);
+    if (target.isDir())
+        throw failed(QStringLiteral("it is a folder"));
+    // A new file renamed over the old one would replace a device or a pipe (behind a symlink,
+    // say) with a plain file: those are written into.
+    if (target.exists() && !target.isFile()) {
+        QFile file(path);
+        if (const auto why = writeAll(file, bytes))
+            throw failed(*why);
+        return;
+    }
     QSaveFile file(path);
     // Only where the folder cannot take a temporary file but the file itself is writable.
     file.setDirectWriteFallback(true);
-    const QByteArray bytes = formatTextLines(lines);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw Error(QStringLiteral("Cannot write \"%1\": %2").arg(path, file.errorString()));
+    if (const auto why = writeAll(file, bytes))
+        throw failed(*why);
+    if (!file.commit())
+        throw failed(file.errorString());
 }
 
 } // namespace kuvo

@@ -315,25 +315,57 @@ private slots:
             QCOMPARE(readBytes("dreb.ini"), settingsBefore);
     }
 
+    // Each failure shows the error box naming the file and keeps the window open; once the
+    // cause is gone, closing again saves.
+    void failedWriteKeepsTheWindowOpen_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("file");
+        QTest::newRow("folder where the list goes") << "folder"
+                                                    << "messages.txt";
+        QTest::newRow("list linked to a full device") << "device"
+                                                      << "messages.txt";
+        QTest::newRow("folder removed meanwhile") << "removed"
+                                                  << "messages.txt";
+        QTest::newRow("folder where the settings go") << "folder"
+                                                      << "dreb.ini";
+    }
     void failedWriteKeepsTheWindowOpen()
     {
+        QFETCH(QString, fault);
+        QFETCH(QString, file);
         Program program("Interval=5\r\n", "a\r\n");
-        const QByteArray settingsBefore = readBytes("dreb.ini");
-        QFile::remove("messages.txt");
-        QVERIFY(QDir().mkdir("messages.txt"));
+        const QString folder = QDir::currentPath();
+        QFile::remove(file);
+        if (fault == "folder")
+            QVERIFY(QDir().mkdir(file));
+        else if (fault == "device")
+            QVERIFY(QFile::link("/dev/full", file));
+        else
+            QVERIFY(QDir(folder).removeRecursively());
+
         QSignalSpy closed(fMain, &kuvo::Form::closed);
         fMain->close();
         QCOMPARE(closed.size(), 0);
         QVERIFY(fMain->isVisible());
         QCOMPARE(program.boxes.texts.size(), 1);
-        QVERIFY2(program.boxes.texts[0].startsWith("Cannot write \"messages.txt\""),
-                 qPrintable(program.boxes.texts[0]));
-        QCOMPARE(readBytes("dreb.ini"), settingsBefore);
+        const QString box = program.boxes.texts[0];
+        QVERIFY2(box.startsWith("Cannot write \"" + folder + "/" + file + "\": "), qPrintable(box));
+        if (fault == "device")
+            QVERIFY(!QFileInfo("/dev/full").isFile());
+        if (file == "dreb.ini")
+            QCOMPARE(readBytes(folder + "/messages.txt"), QByteArray("a\r\n"));
 
-        QVERIFY(QDir().rmdir("messages.txt"));
+        if (fault == "removed")
+            QVERIFY(QDir().mkpath(folder));
+        else if (fault == "folder")
+            QVERIFY(QDir(folder).rmdir(file));
+        else
+            QVERIFY(QFile::remove(folder + "/" + file));
         fMain->close();
         QCOMPARE(closed.size(), 1);
-        QCOMPARE(readBytes("messages.txt"), QByteArray("a\r\n"));
+        QCOMPARE(readBytes(folder + "/messages.txt"), QByteArray("a\r\n"));
+        QVERIFY(readBytes(folder + "/dreb.ini").contains("Interval=5\r\n"));
     }
 };
 

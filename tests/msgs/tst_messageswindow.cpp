@@ -65,7 +65,7 @@ private slots:
         BoxRecorder boxes;
         TfMsgs msgs;
         QVERIFY(msgs.messages().isEmpty());
-        QCOMPARE(msgs.MessageFile, MessagesFileName);
+        QCOMPARE(msgs.MessageFile, QDir::current().absoluteFilePath(MessagesFileName));
         // A box would have been answered inside the constructor.
         QVERIFY(boxes.texts.isEmpty());
     }
@@ -78,7 +78,8 @@ private slots:
         TfMsgs msgs;
         QVERIFY(msgs.messages().isEmpty());
         QCOMPARE(boxes.texts.size(), 1);
-        QVERIFY2(boxes.texts[0].startsWith("Cannot read \"messages.txt\""), qPrintable(boxes.texts[0]));
+        QVERIFY2(boxes.texts[0].startsWith("Cannot read \"") && boxes.texts[0].contains("messages.txt\""),
+                 qPrintable(boxes.texts[0]));
     }
 
     void selectNeedsASelection()

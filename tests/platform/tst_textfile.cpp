@@ -3,8 +3,14 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <sys/resource.h>
 
 class TestTextFile : public QObject {
     Q_OBJECT
@@ -80,6 +86,43 @@ private slots:
             QVERIFY2(e.message().contains(path), qPrintable(e.message()));
         }
         QVERIFY(QFileInfo(path).isDir());
+    }
+
+    // The new text goes to a temporary file first: a write that fails half-way leaves the old
+    // file as it was. A file size limit makes it fail even for root.
+    void failedWriteKeepsTheOldFile()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("list.txt");
+        kuvo::writeTextFile(path, {"old", "list"});
+        rlimit before{};
+        getrlimit(RLIMIT_FSIZE, &before);
+        const auto oldHandler = signal(SIGXFSZ, SIG_IGN);
+        rlimit small = before;
+        small.rlim_cur = 64;
+        setrlimit(RLIMIT_FSIZE, &small);
+        QString failure;
+        try {
+            kuvo::writeTextFile(path, {QString(200, 'n')});
+        } catch (const kuvo::Error &e) {
+            failure = e.message();
+        }
+        setrlimit(RLIMIT_FSIZE, &before);
+        signal(SIGXFSZ, oldHandler);
+        QVERIFY2(failure.endsWith(QString::fromLocal8Bit(std::strerror(EFBIG))), qPrintable(failure));
+        QCOMPARE(kuvo::readTextFile(path), (QStringList{"old", "list"}));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"list.txt"});
+    }
+
+    void writesIntoADeviceInsteadOfReplacingIt()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("list.txt");
+        QVERIFY(QFile::link("/dev/null", path));
+        kuvo::writeTextFile(path, {"gone"});
+        QVERIFY(QFileInfo(path).isSymLink());
+        QVERIFY(!QFileInfo("/dev/null").isFile());
+        QVERIFY_THROWS_EXCEPTION(kuvo::Error, kuvo::writeTextFile(dir.path(), {"x"}));
     }
 
     void failedReadNamesTheFile()
