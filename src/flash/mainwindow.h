@@ -66,7 +66,7 @@ public:
     bool saveOnExit() const override { return SaveOnExit; }
     Bounds bounds() const override { return {MinInterval, MaxInterval, MinDuration, MaxDuration}; }
 
-protected:
+    // Also run when the desktop session ends.
     void FormClose() override;
 
 private:
