@@ -35,7 +35,10 @@ double msSince(Clock::time_point start, Clock::time_point t = Clock::now())
 }
 
 template <class T> using Reply = std::unique_ptr<T, decltype(&std::free)>;
-template <class T> Reply<T> reply(T *p) { return Reply<T>(p, &std::free); }
+template <class T> Reply<T> reply(T *p)
+{
+    return Reply<T>(p, &std::free);
+}
 
 struct Display {
     xcb_connection_t *c = xcb_connect(nullptr, nullptr);
@@ -204,8 +207,8 @@ int watchFlashes(const char *frameBuffer, const std::string &caption, int count)
                 continue;
             // The band through the middle, where centred text stands.
             const uint16_t band = std::min<uint16_t>(geometry->height, 40);
-            rect = Rect{origin->dst_x, int16_t(origin->dst_y + (geometry->height - band) / 2), geometry->width,
-                        band};
+            rect = Rect{origin->dst_x, int16_t(origin->dst_y + (geometry->height - band) / 2),
+                        geometry->width, band};
         }
 
         std::optional<Clock::time_point> on, off, gone;
@@ -269,6 +272,7 @@ int main(int argc, char **argv)
         return watchFlashes(argv[2], argv[3], std::atoi(argv[4]));
     if (argc >= 4 && std::strcmp(argv[1], "launch") == 0)
         return launch(argv[2], argv + 3);
-    std::fprintf(stderr, "usage: flashprobe flashes FRAMEBUFFER CAPTION COUNT | flashprobe launch CAPTION CMD...\n");
+    std::fprintf(stderr,
+                 "usage: flashprobe flashes FRAMEBUFFER CAPTION COUNT | flashprobe launch CAPTION CMD...\n");
     return 2;
 }

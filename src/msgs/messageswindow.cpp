@@ -86,8 +86,12 @@ void TfMsgs::LoadMessages()
     MessageFile = QDir::current().absoluteFilePath(MessagesFileName);
     if (!QFileInfo(MessageFile).isFile())
         return;
-    for (const QString &line : kuvo::readTextFile(MessageFile))
-        AddMessage(kuvo::cutToLength(line, kuvo::MessageLimit));
+    QStringList lines = kuvo::readTextFile(MessageFile);
+    for (QString &line : lines)
+        line = kuvo::cutToLength(line, kuvo::MessageLimit);
+    messages_.assign(lines);
+    MessageList->clear();
+    MessageList->addItems(messages_.items());
 }
 
 void TfMsgs::SaveMessages()

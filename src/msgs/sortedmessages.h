@@ -17,6 +17,9 @@ public:
     // Puts the text at its sorted place, after any equal entries, by binary search over the
     // list as it stands; returns that place.
     qsizetype add(const QString &text);
+    // Replaces the list with these texts, in the order adding them one by one would give: a
+    // stable sort, which for a long file is n log n instead of n².
+    void assign(const QStringList &texts);
     void replace(qsizetype index, const QString &text) { items_[index] = text; }
     void remove(qsizetype index) { items_.removeAt(index); }
     void clear() { items_.clear(); }

@@ -30,6 +30,19 @@ private slots:
         QCOMPARE(list.items(), order);
     }
 
+    // Loading a whole file at once gives the order adding its lines one by one gives.
+    void assignOrdersAsAddingOneByOne()
+    {
+        const QStringList lines{"pear",  "Apple", "apple", "", QString::fromUtf8("Éclair"),
+                                "APPLE", "eagle", "pear",  "b"};
+        SortedMessages one(QLocale(QLocale::English));
+        for (const QString &line : lines)
+            one.add(line);
+        SortedMessages all(QLocale(QLocale::English));
+        all.assign(lines);
+        QCOMPARE(all.items(), one.items());
+    }
+
     void containsIsExact()
     {
         SortedMessages list(QLocale(QLocale::English));
