@@ -61,8 +61,17 @@ wait_focused() {
 key() { xdotool key --delay 30 "$@"; }
 type_text() { xdotool type --delay 30 "$1"; }
 
+# Waits for kuvo to end, and fails unless it ended well: exit code 0, and no sanitizer report
+# (in a sanitized build).
 wait_exit() {
     wait_for 10 sh -c "! kill -0 $kuvo_pid" || fail "kuvo did not end"
+    local status=0
+    wait "$kuvo_pid" || status=$?
+    if grep -qE "runtime error|Sanitizer" "$work/kuvo.log"; then
+        cat "$work/kuvo.log" >&2
+        fail "sanitizer report above"
+    fi
+    [ "$status" -eq 0 ] || fail "kuvo ended with exit code $status: $(cat "$work/kuvo.log")"
 }
 
 # Clicks at a point of a window's client area. Unlike an Alt shortcut, which Qt carries out
