@@ -85,6 +85,10 @@ QStringList parseTextLines(const QByteArray &bytes)
 QByteArray formatTextLines(const QStringList &lines)
 {
     QByteArray bytes;
+    // Reading drops a byte-order mark that opens the file: one that opens the first line goes
+    // behind one, so that it comes back.
+    if (!lines.isEmpty() && lines.front().startsWith(QChar(QChar::ByteOrderMark)))
+        bytes += "\xEF\xBB\xBF";
     for (const QString &line : lines) {
         bytes += line.toUtf8();
         bytes += "\r\n";

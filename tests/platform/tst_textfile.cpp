@@ -58,6 +58,10 @@ private slots:
     void formatEndsEveryLineWithCrLf()
     {
         QCOMPARE(kuvo::formatTextLines({}), QByteArray());
+        // Found by fuzzing: a file of two byte-order marks lost its line on the way back.
+        const QStringList bomLine = kuvo::parseTextLines("\xEF\xBB\xBF\xEF\xBB\xBF");
+        QCOMPARE(bomLine, QStringList{QString(QChar(QChar::ByteOrderMark))});
+        QCOMPARE(kuvo::parseTextLines(kuvo::formatTextLines(bomLine)), bomLine);
         QCOMPARE(kuvo::formatTextLines({"a", "", QString::fromUtf8("é")}),
                  QByteArray("a\r\n\r\n\xC3\xA9\r\n"));
     }
