@@ -1,3 +1,4 @@
+#include "app/identity.h"
 #include "app/sessionend.h"
 #include "app/windows.h"
 #include "flash/mainwindow.h"
@@ -11,6 +12,7 @@ int main(int argc, char *argv[])
     kuvo::blockTerminationSignals();
     QApplication app(argc, argv);
     kuvo::initApplication();
+    setDesktopIdentity();
     Windows windows;
     QObject::connect(fMain, &kuvo::Form::closed, &app, &QCoreApplication::quit);
     saveOnSessionEnd(app);
