@@ -1,5 +1,7 @@
 #include "platform/linetext.h"
 
+#include <QFocusEvent>
+
 namespace kuvo {
 
 namespace {
@@ -75,12 +77,6 @@ QValidator::State SingleLineValidator::validate(QString &input, int &pos) const
     }
     return Acceptable;
 }
-
-} // namespace kuvo
-
-#include <QFocusEvent>
-
-namespace kuvo {
 
 void LineEdit::focusInEvent(QFocusEvent *event)
 {

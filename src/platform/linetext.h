@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QLineEdit>
 #include <QString>
 #include <QValidator>
 
@@ -27,12 +28,6 @@ public:
 private:
     int limit_;
 };
-
-} // namespace kuvo
-
-#include <QLineEdit>
-
-namespace kuvo {
 
 // An edit box that can leave its text unselected when it gets the focus by Tab.
 class LineEdit : public QLineEdit {
