@@ -5,11 +5,9 @@
 
 #include <xcb/xcb.h>
 
-#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <cstring>
-#include <vector>
 
 namespace kuvo::x11 {
 
@@ -38,33 +36,17 @@ void roundTrip()
         std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
 }
 
-void skipTaskbarAndPager(QWidget *window)
+WindowHints::WindowHints(QWidget *window) : window_(window)
 {
-    xcb_connection_t *c = connection();
-    if (!c)
-        return;
-    const auto id = static_cast<xcb_window_t>(window->winId());
-    const xcb_atom_t netWmState = atom(c, "_NET_WM_STATE");
-
-    // Qt merges its own states into the property when it maps the window, so ours stay.
-    std::vector<xcb_atom_t> states;
-    const auto cookie = xcb_get_property(c, 0, id, netWmState, XCB_ATOM_ATOM, 0, 1024);
-    if (xcb_get_property_reply_t *reply = xcb_get_property_reply(c, cookie, nullptr)) {
-        const auto *data = static_cast<const xcb_atom_t *>(xcb_get_property_value(reply));
-        if (reply->format == 32)
-            states.assign(data, data + xcb_get_property_value_length(reply) / 4);
-        std::free(reply);
+    if (xcb_connection_t *c = connection()) {
+        motifHints_ = atom(c, "_MOTIF_WM_HINTS");
+        netWmState_ = atom(c, "_NET_WM_STATE");
+        skipTaskbar_ = atom(c, "_NET_WM_STATE_SKIP_TASKBAR");
+        skipPager_ = atom(c, "_NET_WM_STATE_SKIP_PAGER");
     }
-    for (const char *name : {"_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"}) {
-        const xcb_atom_t state = atom(c, name);
-        if (std::find(states.begin(), states.end(), state) == states.end())
-            states.push_back(state);
-    }
-    xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, netWmState, XCB_ATOM_ATOM, 32,
-                        static_cast<uint32_t>(states.size()), states.data());
 }
 
-void titleBarOnly(QWidget *window)
+void WindowHints::titleBarOnly()
 {
     xcb_connection_t *c = connection();
     if (!c)
@@ -75,9 +57,18 @@ void titleBarOnly(QWidget *window)
     // flags, functions, decorations, input mode, status
     const std::array<uint32_t, 5> hints = {HintFunctions | HintDecorations, FunctionMove,
                                            DecorBorder | DecorTitle, 0, 0};
-    const xcb_atom_t motif = atom(c, "_MOTIF_WM_HINTS");
-    xcb_change_property(c, XCB_PROP_MODE_REPLACE, static_cast<xcb_window_t>(window->winId()), motif, motif,
-                        32, hints.size(), hints.data());
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, static_cast<xcb_window_t>(window_->winId()), motifHints_,
+                        motifHints_, 32, hints.size(), hints.data());
+}
+
+void WindowHints::skipTaskbarAndPager()
+{
+    xcb_connection_t *c = connection();
+    if (!c)
+        return;
+    const std::array<xcb_atom_t, 2> states = {skipTaskbar_, skipPager_};
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, static_cast<xcb_window_t>(window_->winId()), netWmState_,
+                        XCB_ATOM_ATOM, 32, states.size(), states.data());
 }
 
 } // namespace kuvo::x11

@@ -40,7 +40,8 @@ void FlashLabel::paintEvent(QPaintEvent *)
 
 TfScreen::TfScreen()
     : kuvo::Form(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint
-                 | Qt::WindowDoesNotAcceptFocus)
+                 | Qt::WindowDoesNotAcceptFocus),
+      hints_(this)
 {
     setWindowTitle(QStringLiteral("fScreen"));
     setAttribute(Qt::WA_ShowWithoutActivating);
@@ -48,12 +49,12 @@ TfScreen::TfScreen()
     lfMessage = kuvo::place(new FlashLabel(this), 0, 0, 479, 213);
     // Made now, so that it is marked as staying on top from start-up on.
     winId();
-    kuvo::x11::titleBarOnly(this);
+    hints_.titleBarOnly();
 }
 
 void TfScreen::ShowNow()
 {
-    kuvo::x11::skipTaskbarAndPager(this);
+    hints_.skipTaskbarAndPager();
     showNormal();
     raise();
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/form.h"
+#include "platform/x11.h"
 
 // The flash label: opaque black, blue "Arial" 37 pixels, centred both ways and word-wrapped;
 // "&" underlines the next character and "&&" shows one "&".
@@ -32,6 +33,9 @@ public:
     void ShowNow();
     // Hides the window and returns once the X server has taken it down.
     void HideNow();
+
+private:
+    kuvo::x11::WindowHints hints_;
 };
 
 extern TfScreen *fScreen;
