@@ -88,7 +88,7 @@ void TfMsgs::LoadMessages()
         return;
     QStringList lines = kuvo::readTextFile(MessageFile);
     for (QString &line : lines)
-        line = kuvo::cutToLength(line, kuvo::MessageLimit);
+        line = kuvo::cutMessage(line);
     messages_.assign(lines);
     MessageList->clear();
     MessageList->addItems(messages_.items());
@@ -147,7 +147,7 @@ void TfMsgs::bMsgEditClick()
     fMsgEdit->msgEditField->setText(messages_.at(index));
     if (fMsgEdit->ShowModal() != kuvo::mrOk)
         return;
-    const QString text = kuvo::cutToLength(fMsgEdit->msgEditField->text(), kuvo::MessageLimit);
+    const QString text = kuvo::cutMessage(fMsgEdit->msgEditField->text());
     messages_.replace(index, text);
     MessageList->item(index)->setText(text);
     MessageList->setCurrentRow(index);

@@ -14,6 +14,11 @@ inline constexpr int MessageLimit = 80;
 // counts once and is never split.
 QString cutToLength(const QString &text, int limit);
 qsizetype characterCount(QStringView text);
+// A message as the program takes it in: cut to MessageLimit.
+inline QString cutMessage(const QString &text)
+{
+    return cutToLength(text, MessageLimit);
+}
 
 // Keeps an edit box to one line of at most `limit` characters (0: no limit), for typing,
 // pasting and dropping alike. Pasted text is taken up to its first line break, and of text

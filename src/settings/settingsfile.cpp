@@ -35,8 +35,7 @@ ReadSettings parseSettings(const QStringList &lines)
             const qsizetype close = line.lastIndexOf(u'"');
             if (close < MessageKey.size())
                 return invalid;
-            read.Message =
-                kuvo::cutToLength(line.mid(MessageKey.size(), close - MessageKey.size()), kuvo::MessageLimit);
+            read.Message = kuvo::cutMessage(line.mid(MessageKey.size(), close - MessageKey.size()));
             continue;
         }
         if (line.contains(u';'))
@@ -56,7 +55,7 @@ ReadSettings parseSettings(const QStringList &lines)
             const qsizetype close = line.indexOf(u'"');
             if (close < 0)
                 return invalid;
-            read.Message = kuvo::cutToLength(line.left(close), kuvo::MessageLimit);
+            read.Message = kuvo::cutMessage(line.left(close));
         }
         if (line.contains(intervalKey)) {
             read.Interval = readNumber(line, intervalKey);

@@ -26,12 +26,7 @@ wait_for 5 visible_window fScreen || fail "no flash within 5 s"
 flash=$(visible_window fScreen)
 import -window root "$work/flash.png"
 type_text "XY"
-# xwininfo gives the client area on the screen; xdotool's position is off by the frame.
-info=$(xwininfo -id "$flash")
-X=$(awk '/Absolute upper-left X/ { print $4 }' <<<"$info")
-Y=$(awk '/Absolute upper-left Y/ { print $4 }' <<<"$info")
-WIDTH=$(awk '/Width:/ { print $2 }' <<<"$info")
-HEIGHT=$(awk '/Height:/ { print $2 }' <<<"$info")
+client_geometry "$flash"
 focus=$(xdotool getwindowfocus getwindowname)
 [ "$focus" = Quorvane ] || fail "the flash took the focus from the main window (focus: $focus)"
 

@@ -58,6 +58,17 @@ wait_focused() {
         || fail "\"$1\" did not get the focus (focus: $(xdotool getwindowfocus getwindowname))"
 }
 
+# Sets X, Y, WIDTH and HEIGHT to a window's client area on the screen. (xdotool's position is
+# off by the window manager's frame.)
+client_geometry() {
+    local info
+    info=$(xwininfo -id "$1")
+    X=$(awk '/Absolute upper-left X/ { print $4 }' <<<"$info")
+    Y=$(awk '/Absolute upper-left Y/ { print $4 }' <<<"$info")
+    WIDTH=$(awk '/Width:/ { print $2 }' <<<"$info")
+    HEIGHT=$(awk '/Height:/ { print $2 }' <<<"$info")
+}
+
 key() { xdotool key --delay 30 "$@"; }
 type_text() { xdotool type --delay 30 "$1"; }
 
