@@ -3,14 +3,25 @@
 #include <algorithm>
 #include <vector>
 
-SortedMessages::SortedMessages(const QLocale &locale) : collator_(locale)
+namespace {
+
+// Qt orders the C locale (a fresh Debian's C.UTF-8, a program started by a service) by code
+// point, and there its sort keys ignore the case setting that compare() honours. English
+// leaves the Unicode root order as it is, which is alphabetical in every language.
+QLocale collationLocale(const QLocale &locale)
+{
+    return locale.language() == QLocale::C ? QLocale(QLocale::English) : locale;
+}
+
+} // namespace
+
+SortedMessages::SortedMessages(const QLocale &locale) : collator_(collationLocale(locale))
 {
     collator_.setCaseSensitivity(Qt::CaseInsensitive);
 }
 
 void SortedMessages::assign(const QStringList &texts)
 {
-    // Sort keys compare as the collator does, at the cost of a memory comparison.
     std::vector<std::pair<QCollatorSortKey, qsizetype>> keys;
     keys.reserve(texts.size());
     for (qsizetype i = 0; i < texts.size(); ++i)
@@ -25,9 +36,12 @@ void SortedMessages::assign(const QStringList &texts)
 
 qsizetype SortedMessages::add(const QString &text)
 {
-    const auto place =
-        std::upper_bound(items_.begin(), items_.end(), text,
-                         [this](const QString &a, const QString &b) { return collator_.compare(a, b) < 0; });
+    // By sort keys, as loading orders: compare() need not agree with them.
+    const QCollatorSortKey key = collator_.sortKey(text);
+    const auto place = std::upper_bound(items_.begin(), items_.end(), key,
+                                        [this](const QCollatorSortKey &k, const QString &item) {
+                                            return k.compare(collator_.sortKey(item)) < 0;
+                                        });
     const qsizetype index = place - items_.begin();
     items_.insert(index, text);
     return index;

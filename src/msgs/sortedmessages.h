@@ -4,7 +4,7 @@
 #include <QStringList>
 
 // The saved messages, in alphabetical order without regard to letter case, as the user's
-// locale reads it. Duplicates are allowed, and an edited entry keeps its place, so the list
+// locale reads it (under C and POSIX, in the Unicode root order). Duplicates are allowed, and an edited entry keeps its place, so the list
 // can be out of order until it is read again.
 class SortedMessages {
 public:

@@ -2,43 +2,86 @@
 
 #include <QTest>
 
+namespace {
+
+// The locales a user may start the program in: C and POSIX are what a fresh Debian, a
+// container or a service gives.
+const std::initializer_list<std::pair<const char *, QLocale>> Locales = {
+    {"C", QLocale::c()},
+    {"POSIX", QLocale(QStringLiteral("POSIX"))},
+    {"en_US", QLocale(QLocale::English, QLocale::UnitedStates)},
+    {"de_DE", QLocale(QLocale::German, QLocale::Germany)},
+    {"sv_SE", QLocale(QLocale::Swedish, QLocale::Sweden)},
+    {"process", QLocale()},
+};
+
+} // namespace
+
 class TestSortedMessages : public QObject {
     Q_OBJECT
 private slots:
     void ordersWithoutRegardToCase_data()
     {
+        QTest::addColumn<QLocale>("locale");
         QTest::addColumn<QStringList>("added");
         QTest::addColumn<QStringList>("order");
 
-        QTest::newRow("case ignored") << QStringList{"banana", "Apple", "cherry", "apricot"}
-                                      << QStringList{"Apple", "apricot", "banana", "cherry"};
-        QTest::newRow("accents sort with their letter")
-            << QStringList{"zebra", QString::fromUtf8("Éclair"), "eagle", "fig"}
-            << QStringList{"eagle", QString::fromUtf8("Éclair"), "fig", "zebra"};
-        QTest::newRow("duplicates kept") << QStringList{"b", "a", "b"} << QStringList{"a", "b", "b"};
-        QTest::newRow("equal but for case: later goes after")
-            << QStringList{"abc", "ABC", "Abc"} << QStringList{"abc", "ABC", "Abc"};
-        QTest::newRow("empty entry first") << QStringList{"x", ""} << QStringList{"", "x"};
+        for (const auto &[name, locale] : Locales) {
+            const auto row = [name](const char *what) -> QTestData & {
+                return QTest::addRow("%s: %s", name, what);
+            };
+            row("case ignored") << locale << QStringList{"echo", "Bravo", "alpha", "delta", "charlie"}
+                                << QStringList{"alpha", "Bravo", "charlie", "delta", "echo"};
+            row("upper case does not go first")
+                << locale << QStringList{"banana", "Apple", "cherry", "apricot"}
+                << QStringList{"Apple", "apricot", "banana", "cherry"};
+            row("duplicates kept") << locale << QStringList{"b", "a", "b"} << QStringList{"a", "b", "b"};
+            row("equal but for case: later goes after")
+                << locale << QStringList{"abc", "ABC", "Abc"} << QStringList{"abc", "ABC", "Abc"};
+            row("empty entry first") << locale << QStringList{"x", ""} << QStringList{"", "x"};
+        }
+        // Swedish sorts Ä after Z; the others sort it with A.
+        for (const auto &[name, locale] : Locales) {
+            const bool swedish = locale.language() == QLocale::Swedish;
+            QTest::addRow("%s: accents", name)
+                << locale << QStringList{"zebra", QString::fromUtf8("Äpfel"), "eagle", "Birne"}
+                << (swedish ? QStringList{"Birne", "eagle", "zebra", QString::fromUtf8("Äpfel")}
+                            : QStringList{QString::fromUtf8("Äpfel"), "Birne", "eagle", "zebra"});
+        }
     }
     void ordersWithoutRegardToCase()
     {
+        QFETCH(QLocale, locale);
         QFETCH(QStringList, added);
         QFETCH(QStringList, order);
-        SortedMessages list(QLocale(QLocale::English));
+        SortedMessages one(locale);
         for (const QString &text : added)
-            list.add(text);
-        QCOMPARE(list.items(), order);
+            one.add(text);
+        QCOMPARE(one.items(), order);
+        // Loading a whole file at once gives the same order.
+        SortedMessages all(locale);
+        all.assign(added);
+        QCOMPARE(all.items(), order);
     }
 
-    // Loading a whole file at once gives the order adding its lines one by one gives.
+    // Loading a whole file at once gives the order adding its lines one by one gives, equal
+    // entries included.
+    void assignOrdersAsAddingOneByOne_data()
+    {
+        QTest::addColumn<QLocale>("locale");
+        for (const auto &[name, locale] : Locales)
+            QTest::newRow(name) << locale;
+    }
     void assignOrdersAsAddingOneByOne()
     {
-        const QStringList lines{"pear",  "Apple", "apple", "", QString::fromUtf8("Éclair"),
-                                "APPLE", "eagle", "pear",  "b"};
-        SortedMessages one(QLocale(QLocale::English));
+        QFETCH(QLocale, locale);
+        const QStringList lines{"pear",  "Apple", "apple", "",  QString::fromUtf8("Éclair"),
+                                "APPLE", "eagle", "pear",  "b", "ÉCLAIR",
+                                "éclair"};
+        SortedMessages one(locale);
         for (const QString &line : lines)
             one.add(line);
-        SortedMessages all(QLocale(QLocale::English));
+        SortedMessages all(locale);
         all.assign(lines);
         QCOMPARE(all.items(), one.items());
     }
