@@ -29,13 +29,11 @@ ReadSettings parseSettings(const QStringList &lines)
 
     ReadSettings read;
     for (QString line : lines) {
-        // The line the program writes: its message is everything up to the last quote, so a
-        // message with quotes, semicolons or other keys in it comes back whole.
-        if (line.startsWith(MessageKey)) {
-            const qsizetype close = line.lastIndexOf(u'"');
-            if (close < MessageKey.size())
-                return invalid;
-            read.Message = kuvo::cutMessage(line.mid(MessageKey.size(), close - MessageKey.size()));
+        // A line of the shape the program writes holds nothing but the message, so a message
+        // with quotes, semicolons or other keys in it comes back whole.
+        if (line.size() > MessageKey.size() && line.startsWith(MessageKey) && line.endsWith(u'"')) {
+            read.Message =
+                kuvo::cutMessage(line.sliced(MessageKey.size(), line.size() - MessageKey.size() - 1));
             continue;
         }
         if (line.contains(u';'))

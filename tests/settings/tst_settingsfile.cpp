@@ -67,8 +67,15 @@ private slots:
         QTest::newRow("message empty") << QStringList{"Message=\"\""} << "message=[]";
         QTest::newRow("message up to the last quote")
             << QStringList{"Message=\"say \"hi\" now\""} << "message=[say \"hi\" now]";
-        QTest::newRow("message text after the last quote ignored")
-            << QStringList{"Message=\"a\"b"} << "message=[a]";
+        QTest::newRow("message key alone") << QStringList{"Message=\""} << "invalid";
+        QTest::newRow("message up to the first quote when the line ends otherwise")
+            << QStringList{"Message=\"abc\"def\"ghi"} << "message=[abc]";
+        QTest::newRow("message with semicolon and no closing quote is a comment")
+            << QStringList{"Interval=5", "Message=\"abc ; no closing quote", "Duration=7"}
+            << "interval=5[5] duration=7[7]";
+        QTest::newRow("message then a semicolon is a comment") << QStringList{"Message=\"hi\"; note"} << "";
+        QTest::newRow("message then another key sets both")
+            << QStringList{"Message=\"hi\" Interval=5"} << "message=[hi] interval=5[5]";
         QTest::newRow("message with semicolon kept") << QStringList{"Message=\"a; b\""} << "message=[a; b]";
         QTest::newRow("message with other keys only a message")
             << QStringList{"Message=\"Interval=5 SaveSettings=false Duration=x\""}
