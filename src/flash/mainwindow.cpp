@@ -10,7 +10,6 @@
 #include "screen/screenwindow.h"
 #include "settings/settingsfile.h"
 
-#include <QDir>
 #include <QFileInfo>
 #include <QVBoxLayout>
 
@@ -155,9 +154,7 @@ void TfMain::setRunning(bool running)
 void TfMain::FormCreate()
 {
     Init();
-    // Fixed now, as the message list's file is.
-    settingsFile_ = QDir::current().absoluteFilePath(SettingsFileName);
-    if (QFileInfo(settingsFile_).isFile())
+    if (QFileInfo(folder_.filePath(SettingsFileName)).isFile())
         LoadSettings();
     else
         kuvo::ShowMessage(QStringLiteral("\"dreb.ini\" not found. Using inbuilt defaults."));
@@ -165,7 +162,7 @@ void TfMain::FormCreate()
 
 void TfMain::LoadSettings()
 {
-    const ReadSettings read = parseSettings(kuvo::readTextFile(settingsFile_));
+    const ReadSettings read = parseSettings(kuvo::readTextFile(folder_.filePath(SettingsFileName)));
     if (!read.valid) {
         kuvo::ShowMessage(QStringLiteral("File \"dreb.ini\" invalid. Using inbuilt defaults."));
         SetDefaults();
@@ -187,7 +184,8 @@ void TfMain::LoadSettings()
 
 void TfMain::SaveSettings()
 {
-    kuvo::writeTextFile(settingsFile_, formatSettings({SaveOnExit, edMessage->text(), Interval, Duration}));
+    kuvo::writeTextFile(folder_.filePath(SettingsFileName),
+                        formatSettings({SaveOnExit, edMessage->text(), Interval, Duration}));
 }
 
 void TfMain::FormClose()

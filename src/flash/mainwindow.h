@@ -4,6 +4,7 @@
 #include "platform/form.h"
 #include "platform/linetext.h"
 #include "platform/timer.h"
+#include "platform/workingfolder.h"
 #include "settings/settingsdialog.h"
 
 #include <QAction>
@@ -80,7 +81,7 @@ private:
     void bLoadMsgClick();
     void bAddMsgClick();
 
-    QString settingsFile_;
+    kuvo::WorkingFolder folder_;
 };
 
 extern TfMain *fMain;

@@ -5,7 +5,6 @@
 #include "platform/linetext.h"
 #include "platform/textfile.h"
 
-#include <QDir>
 #include <QFileInfo>
 #include <QStyledItemDelegate>
 
@@ -81,12 +80,11 @@ void TfMsgs::FormCreate()
 
 void TfMsgs::LoadMessages()
 {
-    // Fixed now: should the folder be removed and made again while the program runs, the
-    // list is still saved there.
-    MessageFile = QDir::current().absoluteFilePath(MessagesFileName);
-    if (!QFileInfo(MessageFile).isFile())
+    MessageFile = MessagesFileName;
+    const QString path = folder_.filePath(MessageFile);
+    if (!QFileInfo(path).isFile())
         return;
-    QStringList lines = kuvo::readTextFile(MessageFile);
+    QStringList lines = kuvo::readTextFile(path);
     for (QString &line : lines)
         line = kuvo::cutMessage(line);
     messages_.assign(lines);
@@ -96,7 +94,7 @@ void TfMsgs::LoadMessages()
 
 void TfMsgs::SaveMessages()
 {
-    kuvo::writeTextFile(MessageFile, messages_.items());
+    kuvo::writeTextFile(folder_.filePath(MessageFile), messages_.items());
 }
 
 void TfMsgs::AddMessage(const QString &text)

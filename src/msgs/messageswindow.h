@@ -3,6 +3,7 @@
 #include "msgs/sortedmessages.h"
 #include "platform/bitbtn.h"
 #include "platform/form.h"
+#include "platform/workingfolder.h"
 
 #include <QListWidget>
 
@@ -37,6 +38,7 @@ private:
     int selectedIndex() const;
 
     SortedMessages messages_;
+    kuvo::WorkingFolder folder_;
 };
 
 extern TfMsgs *fMsgs;

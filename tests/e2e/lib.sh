@@ -41,8 +41,9 @@ start_x() {
     wait_for 10 sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' || fail "openbox not ready"
 }
 
+# Starts kuvo in the scratch folder, or in the folder given.
 start_kuvo() {
-    (cd "$work" && exec "$kuvo") >"$work/kuvo.log" 2>&1 &
+    (cd "${1:-$work}" && exec "$kuvo") >"$work/kuvo.log" 2>&1 &
     kuvo_pid=$!
     pids+=($kuvo_pid)
 }

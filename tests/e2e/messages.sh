@@ -5,7 +5,8 @@
 source "$(dirname "$0")/lib.sh"
 start_x
 printf 'SaveSettings=false\r\n' >"$work/dreb.ini"
-printf 'banana\r\napple\r\ncherry\n' >"$work/messages.txt"
+# "Date" goes last in every locale, C.UTF-8 included: the order ignores letter case.
+printf 'banana\r\napple\r\nDate\r\ncherry\n' >"$work/messages.txt"
 start_kuvo
 
 # The Messages window's list starts at 8,8 with 13-pixel rows; its buttons stand at x 336.
@@ -45,7 +46,7 @@ wait_focused Quorvane
 key alt+e
 wait_exit
 
-expected=$(printf 'zebra\r\nbanana\r\ncherry\r\n' | od -c)
+expected=$(printf 'zebra\r\nbanana\r\ncherry\r\nDate\r\n' | od -c)
 actual=$(od -c <"$work/messages.txt")
 [ "$actual" = "$expected" ] || fail "messages.txt is
 $actual

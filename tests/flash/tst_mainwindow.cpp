@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -313,6 +314,23 @@ private slots:
             QVERIFY(readBytes("dreb.ini").contains("Message=\"new\"\r\nInterval=5\r\n"));
         else
             QCOMPARE(readBytes("dreb.ini"), settingsBefore);
+    }
+
+    // The working directory follows its folder when it is renamed, and so do the files.
+    void renamedFolderIsSavedTo()
+    {
+        Program program("Interval=5\r\n", "a\r\n");
+        const QString moved = program.dir.path() + "-moved";
+        const auto cleanup = qScopeGuard([&] { QDir(moved).removeRecursively(); });
+        QVERIFY(QDir().rename(program.dir.path(), moved));
+        fMain->edMessage->setText("new");
+        QSignalSpy closed(fMain, &kuvo::Form::closed);
+        fMain->close();
+        QCOMPARE(program.boxes.texts, QStringList());
+        QCOMPARE(closed.size(), 1);
+        QCOMPARE(readBytes(moved + "/messages.txt"), QByteArray("a\r\n"));
+        QVERIFY(readBytes(moved + "/dreb.ini").contains("Message=\"new\"\r\nInterval=5\r\n"));
+        QVERIFY(!QFileInfo::exists(program.dir.path()));
     }
 
     // Each failure shows the error box naming the file and keeps the window open; once the

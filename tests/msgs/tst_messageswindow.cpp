@@ -65,7 +65,7 @@ private slots:
         BoxRecorder boxes;
         TfMsgs msgs;
         QVERIFY(msgs.messages().isEmpty());
-        QCOMPARE(msgs.MessageFile, QDir::current().absoluteFilePath(MessagesFileName));
+        QCOMPARE(msgs.MessageFile, MessagesFileName);
         // A box would have been answered inside the constructor.
         QVERIFY(boxes.texts.isEmpty());
     }
