@@ -31,6 +31,13 @@ public:
     using QListWidget::QListWidget;
 
 protected:
+    // With no entry current, Qt starts every move at the first entry, End too.
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override
+    {
+        if (action == MoveEnd && !currentIndex().isValid() && count() > 0)
+            return model()->index(count() - 1, 0);
+        return QListWidget::moveCursor(action, modifiers);
+    }
     void focusInEvent(QFocusEvent *event) override
     {
         const bool noneCurrent = !currentIndex().isValid();

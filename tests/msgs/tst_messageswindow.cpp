@@ -6,6 +6,7 @@
 #include "support/files.h"
 #include "support/modal.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -96,6 +97,31 @@ private slots:
         });
         QCOMPARE(msgs.ShowModal(), int(kuvo::mrOk));
         QCOMPARE(msgs.SelectedMessage(), std::optional<QString>("b"));
+    }
+
+    // The list has the focus when the window opens, with no entry current.
+    void firstKeyInTheListPicks_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("picked");
+        QTest::newRow("down") << int(Qt::Key_Down) << "a";
+        QTest::newRow("up") << int(Qt::Key_Up) << "a";
+        QTest::newRow("home") << int(Qt::Key_Home) << "a";
+        QTest::newRow("end") << int(Qt::Key_End) << "c";
+    }
+    void firstKeyInTheListPicks()
+    {
+        QFETCH(int, key);
+        QFETCH(QString, picked);
+        writeBytes(MessagesFileName, "a\r\nb\r\nc\r\n");
+        TfMsgs msgs;
+        whenModal([&](QWidget *) {
+            QCOMPARE(QApplication::focusWidget(), msgs.MessageList);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        });
+        QCOMPARE(msgs.ShowModal(), int(kuvo::mrOk));
+        QCOMPARE(msgs.SelectedMessage(), std::optional<QString>(picked));
     }
 
     void doubleClickOnAnEntryPicksIt()
