@@ -50,6 +50,25 @@ void roundTrip()
         std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
 }
 
+void setBlackBackground(unsigned long window)
+{
+    xcb_connection_t *c = connection();
+    const xcb_screen_t *screen = c ? screenOf(c, defaultScreen()) : nullptr;
+    if (!screen)
+        return;
+    const uint32_t black = screen->black_pixel;
+    xcb_change_window_attributes(c, xcb_window_t(window), XCB_CW_BACK_PIXEL, &black);
+}
+
+void takeDown(unsigned long window)
+{
+    if (xcb_connection_t *c = connection()) {
+        xcb_clear_area(c, 0, xcb_window_t(window), 0, 0, 0, 0);
+        xcb_unmap_window(c, xcb_window_t(window));
+        xcb_flush(c);
+    }
+}
+
 bool compositorRunning()
 {
     xcb_connection_t *c = connection();

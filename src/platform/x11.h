@@ -14,6 +14,15 @@ namespace kuvo::x11 {
 // QGuiApplication::sync() it runs no event handlers.
 void roundTrip();
 
+// Gives a window a black background, which the X server shows wherever the window has no
+// picture of its own yet (at each map, before the first paint) and after takeDown().
+void setBlackBackground(unsigned long window);
+
+// Takes a window off the screen at once, ahead of the toolkit's own bookkeeping for hiding it:
+// clears it to its background, then unmaps it. Windows of other programs that it uncovers keep
+// its last picture until they repaint; what they keep then is the background, not the content.
+void takeDown(unsigned long window);
+
 // Whether a compositing manager runs on the default screen (owns _NET_WM_CM_S<screen>). Windows
 // then reach the screen only once it has painted them, some frames after the map.
 bool compositorRunning();

@@ -59,18 +59,10 @@ void FlashLabel::setText(const QString &text)
     update();
 }
 
-void FlashLabel::setBlank(bool blank)
-{
-    blank_ = blank;
-    update();
-}
-
 void FlashLabel::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.fillRect(rect(), Qt::black);
-    if (blank_)
-        return;
     painter.setPen(Qt::blue);
 
     // Laid out by hand: QPainter::drawText turns tabs into blanks unless the text is
@@ -118,7 +110,7 @@ TfScreen::TfScreen()
     const QRect client = clientRect();
     lfMessage = kuvo::place(new FlashLabel(this), client.x(), client.y(), client.width(), client.height());
     // Made now, with its flags, so that showing it later only maps it.
-    winId();
+    kuvo::x11::setBlackBackground(winId());
 }
 
 QRect TfScreen::captionRect() const
@@ -205,20 +197,24 @@ bool TfScreen::ShowNow()
     // Longer, and the program would seem to hang: input is held back while a flash is up.
     const QDeadlineTimer bound(250ms, Qt::PreciseTimer);
     composited_ = kuvo::x11::compositorRunning();
-    lfMessage->setBlank(false);
     const std::vector<Sample> expected = composited_ ? samples() : std::vector<Sample>();
     // X does not restack a window when it maps it: raised first, it maps above a fullscreen
     // window too.
     raise();
     show();
     bool onScreen = kuvo::serveWindowSystemUntil(bound, [this] { return windowHandle()->isExposed(); });
+    // Qt has sent the picture of the exposed window before it reports it exposed, and the X
+    // server draws it about now: counting from the end of the round trip would lengthen every
+    // flash by it.
+    shownAt_ = std::chrono::steady_clock::now();
     if (onScreen) {
-        repaint();
         kuvo::x11::roundTrip();
         // A compositor paints the window some frames later: read back what the screen shows.
-        if (composited_)
+        if (composited_) {
             onScreen = kuvo::serveWindowSystemUntil(
                 bound, [&] { return samplesOnScreen(expected); }, 1ms);
+            shownAt_ = std::chrono::steady_clock::now();
+        }
     }
     if (!onScreen)
         HideNow();
@@ -227,16 +223,17 @@ bool TfScreen::ShowNow()
 
 void TfScreen::HoldFor(int milliseconds)
 {
-    kuvo::serveWindowSystemUntil(QDeadlineTimer(milliseconds, Qt::PreciseTimer), [] { return false; });
+    const QDeadlineTimer end(shownAt_ + std::chrono::milliseconds(milliseconds), Qt::PreciseTimer);
+    kuvo::serveWindowSystemUntil(end, [] { return false; });
 }
 
 void TfScreen::HideNow()
 {
-    // The compositor may take frames to notice the unmap; black goes out with the same frame.
-    if (composited_ && isVisible()) {
-        lfMessage->setBlank(true);
-        lfMessage->repaint();
-    }
+    // Qt's hiding does much work before it unmaps, and the windows below keep the flash's
+    // pixels until their programs repaint: blacked out first, the text is gone at once. A
+    // compositor, which may take a frame to notice an unmap, shows the black too.
+    if (isVisible())
+        kuvo::x11::takeDown(winId());
     hide();
     kuvo::x11::roundTrip();
 }

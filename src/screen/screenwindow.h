@@ -4,6 +4,7 @@
 
 #include <QRgb>
 
+#include <chrono>
 #include <vector>
 
 // The flash label: opaque black, blue "Arial" 37 pixels, centred both ways and word-wrapped;
@@ -16,15 +17,12 @@ public:
 
     QString text() const { return text_; }
     void setText(const QString &text);
-    // Shows plain black, whatever the text, until set back.
-    void setBlank(bool blank);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
     QString text_;
-    bool blank_ = false;
 };
 
 // The window a flash shows: no window manager handles it, so none can stack a fullscreen window
@@ -40,7 +38,7 @@ public:
     // Shows the window above every other one and returns once its content is on the screen;
     // false when that did not happen within a quarter second (the window is hidden again).
     bool ShowNow();
-    // Keeps the content on the screen for this many milliseconds.
+    // Keeps the content on the screen for this many milliseconds, from when it got there.
     void HoldFor(int milliseconds);
     // Takes the content off the screen and returns once the X server has taken the window down.
     void HideNow();
@@ -63,6 +61,7 @@ private:
     int border_ = 0;
     int captionHeight_ = 0;
     bool composited_ = false;
+    std::chrono::steady_clock::time_point shownAt_;
 };
 
 extern TfScreen *fScreen;
