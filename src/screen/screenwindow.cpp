@@ -148,24 +148,28 @@ void TfScreen::paintEvent(QPaintEvent *)
 
 std::vector<TfScreen::Sample> TfScreen::samples()
 {
+    // In device pixels, as the X server counts them.
     const QImage image = grab().toImage().convertToFormat(QImage::Format_RGB32);
-    const QPoint origin = mapToGlobal(QPoint());
+    const qreal scale = image.devicePixelRatio();
+    const auto device = [scale](QPoint p) { return (QPointF(p) * scale).toPoint(); };
+    const QPoint origin = device(mapToGlobal(QPoint()));
     std::vector<Sample> result;
     const auto take = [&](QPoint at) { result.push_back({origin + at, image.pixel(at)}); };
     // The text itself, spread over it, and the caption bar, so that the picture of some other
     // window cannot pass for ours, and an empty message is confirmed too.
-    const QRect client = clientRect();
+    const QRect client(device(clientRect().topLeft()), device(clientRect().bottomRight()));
     std::vector<QPoint> ink;
     for (int y = client.top(); y <= client.bottom(); ++y)
         for (int x = client.left(); x <= client.right(); ++x)
-            if (qBlue(image.pixel(x, y)) >= 128)
+            if (qBlue(image.pixel(x, y)) >= 192)
                 ink.emplace_back(x, y);
     constexpr std::size_t InkSamples = 8;
-    for (std::size_t i = 0; i < std::min(ink.size(), InkSamples); ++i)
-        take(ink[i * ink.size() / std::min(ink.size(), InkSamples)]);
+    const std::size_t inkSamples = std::min(ink.size(), InkSamples);
+    for (std::size_t i = 0; i < inkSamples; ++i)
+        take(ink[i * ink.size() / inkSamples]);
     const QRect caption = captionRect();
-    take(QPoint(caption.left() + 2, caption.center().y()));
-    take(QPoint(caption.right() - 2, caption.center().y()));
+    take(device(QPoint(caption.left() + 2, caption.center().y())));
+    take(device(QPoint(caption.right() - 2, caption.center().y())));
     take(client.topLeft());
     take(client.bottomRight());
     return result;
