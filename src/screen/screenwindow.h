@@ -51,15 +51,17 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    // Points of the screen, what the window shows there, and what they showed before it was
-    // mapped.
+    // Points of the screen, what the window shows there, what they showed before it was
+    // mapped, and since when they have shown a translucent picture of it.
     struct Samples {
         std::vector<QPoint> points;
         std::vector<QRgb> picture;
         std::vector<QRgb> before;
+        std::vector<QRgb> toward;
+        std::chrono::steady_clock::time_point towardSince;
     };
     Samples samples();
-    bool samplesOnScreen(const Samples &samples) const;
+    bool samplesOnScreen(Samples &samples) const;
 
     int border_ = 0;
     int captionHeight_ = 0;
