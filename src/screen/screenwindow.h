@@ -43,7 +43,8 @@ public:
     // Takes the content off the screen and returns once the X server has taken the window down.
     void HideNow();
 
-    // The caption bar and the border around the client area, in window pixels.
+    // Where the caption bar and the client area (the label) lie, in window pixels; the border
+    // runs round both.
     QRect captionRect() const;
     QRect clientRect() const;
 
