@@ -2,6 +2,7 @@
 
 #include "platform/application.h"
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QEventLoop>
@@ -9,6 +10,7 @@
 #include <QKeyEvent>
 #include <QLayout>
 #include <QScreen>
+#include <QThread>
 #include <QWindow>
 
 namespace kuvo {
@@ -17,6 +19,7 @@ Form::Form(Qt::WindowFlags flags) : QWidget(nullptr, flags) {}
 
 int Form::ShowModal()
 {
+    decided_ = false;
     modalResult_ = mrNone;
     FormShow();
     setWindowModality(Qt::ApplicationModal);
@@ -35,8 +38,20 @@ int Form::ShowModal()
 
     QEventLoop loop;
     modalLoop_ = &loop;
-    loop.exec(QEventLoop::DialogExec);
+    modalLevel_ = QThread::currentThread()->loopLevel() + 1;
+    {
+        // A result set by a handler that opened a box or dialog of its own was looked at, and
+        // passed over, by that window's nested loop; it is looked at again at the start of
+        // each round of this loop, once that handler has returned.
+        QObject rounds;
+        const QAbstractEventDispatcher *dispatcher = QAbstractEventDispatcher::instance();
+        connect(dispatcher, &QAbstractEventDispatcher::awake, &rounds, [this] { endModalIfDecided(); });
+        connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, &rounds,
+                [this] { endModalIfDecided(); });
+        loop.exec(QEventLoop::DialogExec);
+    }
     modalLoop_ = nullptr;
+    decided_ = false;
     hide();
     if (opener && opener->isVisible())
         opener->activateWindow();
@@ -45,6 +60,8 @@ int Form::ShowModal()
 
 void Form::setModalResult(int result)
 {
+    if (decided_)
+        return;
     modalResult_ = result;
     if (result != mrNone && modalLoop_)
         QMetaObject::invokeMethod(this, &Form::endModalIfDecided, Qt::QueuedConnection);
@@ -52,8 +69,13 @@ void Form::setModalResult(int result)
 
 void Form::endModalIfDecided()
 {
-    if (modalResult_ != mrNone && modalLoop_)
-        modalLoop_->quit();
+    // Only this showing's own loop decides: a nested loop runs while the handler that set the
+    // result has yet to return, and that handler may still withdraw it.
+    if (modalResult_ == mrNone || !modalLoop_ || decided_
+        || QThread::currentThread()->loopLevel() != modalLevel_)
+        return;
+    decided_ = true;
+    modalLoop_->quit();
 }
 
 void Form::setDefaultButton(QPushButton *button)

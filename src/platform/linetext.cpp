@@ -1,6 +1,7 @@
 #include "platform/linetext.h"
 
 #include <QFocusEvent>
+#include <QKeyEvent>
 
 namespace kuvo {
 
@@ -80,13 +81,40 @@ QValidator::State SingleLineValidator::validate(QString &input, int &pos) const
 
 void LineEdit::focusInEvent(QFocusEvent *event)
 {
-    if (autoSelect_) {
-        QLineEdit::focusInEvent(event);
+    const Qt::FocusReason reason = event->reason();
+    const bool select = autoSelect_
+                        && (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason
+                            || reason == Qt::ShortcutFocusReason || reason == Qt::OtherFocusReason
+                            || (reason == Qt::ActiveWindowFocusReason && shownSinceFocus_));
+    shownSinceFocus_ = false;
+    // QLineEdit selects everything when the focus comes by Tab or a shortcut, and only then.
+    if (!select
+        && (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason
+            || reason == Qt::ShortcutFocusReason)) {
+        QFocusEvent plain(QEvent::FocusIn, Qt::OtherFocusReason);
+        QLineEdit::focusInEvent(&plain);
         return;
     }
-    // QLineEdit selects everything when the focus comes by Tab or a shortcut, and only then.
-    QFocusEvent plain(QEvent::FocusIn, Qt::OtherFocusReason);
-    QLineEdit::focusInEvent(&plain);
+    QLineEdit::focusInEvent(event);
+    if (select)
+        selectAll();
+}
+
+void LineEdit::showEvent(QShowEvent *event)
+{
+    shownSinceFocus_ = true;
+    QLineEdit::showEvent(event);
+}
+
+void LineEdit::keyPressEvent(QKeyEvent *event)
+{
+    // Qt types the letter of an Alt chord that no shortcut took.
+    if ((event->modifiers() & Qt::AltModifier) && !event->text().isEmpty()
+        && event->text().front().isPrint()) {
+        event->ignore();
+        return;
+    }
+    QLineEdit::keyPressEvent(event);
 }
 
 } // namespace kuvo

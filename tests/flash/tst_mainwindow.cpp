@@ -8,6 +8,7 @@
 #include "support/files.h"
 #include "support/modal.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
@@ -146,6 +147,29 @@ private slots:
         QVERIFY(!fScreen->isVisible());
     }
 
+    // Alt chords act through the controls they name, and never type their letter.
+    void altChordsTypeNothing_data()
+    {
+        QTest::addColumn<bool>("running");
+        QTest::addColumn<QString>("state");
+        QTest::newRow("stopped: Alt+S starts") << false << "running";
+        QTest::newRow("running: Start is disabled") << true << "running";
+    }
+    void altChordsTypeNothing()
+    {
+        QFETCH(bool, running);
+        QFETCH(QString, state);
+        Program program("Interval=1800\r\n");
+        QVERIFY(QTest::qWaitForWindowActive(fMain));
+        if (running)
+            fMain->bFlashOK->click();
+        QTest::keyClicks(QApplication::focusWidget(), "abc");
+        for (const Qt::Key key : {Qt::Key_S, Qt::Key_Z, Qt::Key_P})
+            QTest::keyClick(QApplication::focusWidget(), key, Qt::AltModifier);
+        QCOMPARE(fMain->edMessage->text(), QStringLiteral("abc"));
+        QTRY_COMPARE(::state(), state);
+    }
+
     void startTakesTheMessageOnce()
     {
         Program program("Interval=2\r\n");
@@ -281,6 +305,43 @@ private slots:
         fMain->Button1->click();
         QCOMPARE(fMain->lbIntValue->text(), intervalLabel);
         QCOMPARE(fMain->SaveOnExit, saveOnExit);
+    }
+
+    // Refused values keep the dialog up with what the user typed, wherever the box was
+    // dismissed from; once mended, OK applies them.
+    void refusedSettingsStayForMending_data()
+    {
+        QTest::addColumn<QString>("dismiss");
+        QTest::newRow("enter") << "enter";
+        QTest::newRow("esc") << "esc";
+        QTest::newRow("click") << "click";
+    }
+    void refusedSettingsStayForMending()
+    {
+        QFETCH(QString, dismiss);
+        Program program("");
+        program.boxes.dismiss = false;
+        bool upAfterRefusal = false;
+        whenModal([&](QWidget *) {
+            QWidget *focus = focusIn(fSettings);
+            QTest::keyClicks(focus, "0");
+            whenModal([&](QWidget *box) { dismissBox(box, dismiss); });
+            QTest::keyClick(focus, Qt::Key_Return);
+            QTimer::singleShot(0, fSettings, [&] {
+                upAfterRefusal = fSettings->isVisible() && QApplication::activeModalWidget() == fSettings
+                                 && fSettings->edInterval->text() == "0";
+                QWidget *focus = focusIn(fSettings);
+                QTest::keyClick(focus, Qt::Key_A, Qt::ControlModifier);
+                QTest::keyClicks(focus, "45");
+                QTest::keyClick(focus, Qt::Key_Return);
+            });
+        });
+        QTest::mouseClick(fMain->Button1, Qt::LeftButton);
+        QCOMPARE(program.boxes.texts, QStringList{"    Invalid values!    "});
+        QVERIFY(upAfterRefusal);
+        QVERIFY(!fSettings->isVisible());
+        QCOMPARE(fMain->Interval, 45);
+        QCOMPARE(fMain->lbIntValue->text(), QStringLiteral("45"));
     }
 
     void closingWritesTheFiles_data()

@@ -3,9 +3,11 @@
 #include "platform/checked.h"
 #include "platform/error.h"
 #include "platform/form.h"
+#include "platform/linetext.h"
 #include "platform/messagebox.h"
 #include "support/modal.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QTest>
@@ -131,6 +133,92 @@ private slots:
         QCOMPARE(dialog.ShowModal(), int(kuvo::mrOk));
         QCOMPARE(clicks, 2);
         QVERIFY(!dialog.isVisible());
+    }
+
+    // The nested window comes up in the handler of the first OK, after the kind set the
+    // result and before the handler withdraws it: "box" a message box, "dialog" a dialog
+    // ended with its own OK, "deep" a dialog that refuses its own first OK with a box.
+    void withdrawnResultKeepsTheDialogOpen_data()
+    {
+        QTest::addColumn<QString>("nested");
+        QTest::addColumn<QString>("dismiss");
+        QTest::newRow("box, enter") << "box"
+                                    << "enter";
+        QTest::newRow("box, esc") << "box"
+                                  << "esc";
+        QTest::newRow("box, click") << "box"
+                                    << "click";
+        QTest::newRow("dialog ended with ok") << "dialog"
+                                              << "enter";
+        QTest::newRow("box inside a dialog") << "deep"
+                                             << "esc";
+    }
+    void withdrawnResultKeepsTheDialogOpen()
+    {
+        QFETCH(QString, nested);
+        QFETCH(QString, dismiss);
+
+        // Refuses its first OK after showing `inner`; the second OK ends it.
+        struct Refusing {
+            kuvo::Form form{kuvo::SizeableDialog};
+            kuvo::LineEdit *edit = new kuvo::LineEdit(&form);
+            kuvo::BitBtn *ok = new kuvo::BitBtn(kuvo::ButtonKind::Ok, QString(), &form);
+            int clicks = 0;
+            bool upAfterRefusal = false;
+
+            explicit Refusing(std::function<void()> inner)
+            {
+                form.setDefaultButton(ok);
+                edit->setFocus();
+                QObject::connect(ok, &QPushButton::clicked, &form, [this, inner] {
+                    if (++clicks > 1)
+                        return;
+                    inner();
+                    form.setModalResult(kuvo::mrNone);
+                    // Runs from the form's own loop, once this handler has returned.
+                    QTimer::singleShot(0, &form, [this] {
+                        upAfterRefusal = form.isVisible() && QApplication::activeModalWidget() == &form
+                                         && edit->text() == "0";
+                        if (QWidget *focus = focusIn(&form))
+                            QTest::keyClick(focus, Qt::Key_Return);
+                    });
+                });
+            }
+            // Types "0" and presses Enter, as a user would.
+            void answer()
+            {
+                whenModal([this](QWidget *) {
+                    QWidget *focus = focusIn(&form);
+                    QTest::keyClicks(focus, "0");
+                    QTest::keyClick(focus, Qt::Key_Return);
+                });
+            }
+        };
+        const auto box = [dismiss] {
+            whenModal([dismiss](QWidget *box) { dismissBox(box, dismiss); });
+            kuvo::ShowMessage(QStringLiteral("    Invalid values!    "));
+        };
+        std::unique_ptr<Refusing> inner;
+        Refusing outer([&] {
+            if (nested == "box") {
+                box();
+                return;
+            }
+            inner = std::make_unique<Refusing>(nested == "deep" ? std::function<void()>(box) : [] {});
+            if (nested == "dialog")
+                inner->clicks = 1;
+            inner->answer();
+            QCOMPARE(inner->form.ShowModal(), int(kuvo::mrOk));
+        });
+        outer.answer();
+        QCOMPARE(outer.form.ShowModal(), int(kuvo::mrOk));
+        QVERIFY(outer.upAfterRefusal);
+        QCOMPARE(outer.clicks, 2);
+        QVERIFY(!outer.form.isVisible());
+        if (nested == "deep") {
+            QVERIFY(inner->upAfterRefusal);
+            QCOMPARE(inner->clicks, 2);
+        }
     }
 
     void closeBoxAndKindsGiveTheirResults_data()
