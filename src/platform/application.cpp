@@ -2,7 +2,9 @@
 
 #include <QApplication>
 #include <QFont>
+#include <QKeyEvent>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTimer>
 
 namespace kuvo {
@@ -44,6 +46,24 @@ private:
     QTimer idle_;
 };
 
+// Enter with Shift, Ctrl or Alt never clicks a button. A form keeps to that for the keys it
+// handles, but a focused default push button, and every push button in a QDialog such as the
+// error box, takes Enter itself before its window sees it, whatever the modifiers.
+class ModifiedEnterFilter : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::KeyPress || !qobject_cast<QPushButton *>(watched))
+            return false;
+        const auto *key = static_cast<QKeyEvent *>(event);
+        return (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
+               && (key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier));
+    }
+};
+
 } // namespace
 
 void initApplication()
@@ -57,6 +77,7 @@ void initApplication()
     QFont::insertSubstitution(QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"));
     QFont::insertSubstitution(QStringLiteral("Arial"), QStringLiteral("Liberation Sans"));
     new CaretBlinkTimeout(qApp);
+    qApp->installEventFilter(new ModifiedEnterFilter(qApp));
 }
 
 QString applicationTitle()

@@ -147,6 +147,28 @@ private slots:
         QVERIFY(!fScreen->isVisible());
     }
 
+    // Tab, Tab: Start has the focus; Enter with a modifier does not press it, Enter does.
+    void modifiedEnterOnTheFocusedStart_data()
+    {
+        QTest::addColumn<int>("modifiers");
+        QTest::newRow("shift") << int(Qt::ShiftModifier);
+        QTest::newRow("ctrl") << int(Qt::ControlModifier);
+        QTest::newRow("alt") << int(Qt::AltModifier);
+    }
+    void modifiedEnterOnTheFocusedStart()
+    {
+        QFETCH(int, modifiers);
+        Program program("Interval=1800\r\n");
+        QVERIFY(QTest::qWaitForWindowActive(fMain));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), fMain->bFlashOK);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return, Qt::KeyboardModifiers(modifiers));
+        QCOMPARE(::state(), QStringLiteral("stopped"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(::state(), QStringLiteral("running"));
+    }
+
     // Alt chords act through the controls they name, and never type their letter.
     void altChordsTypeNothing_data()
     {

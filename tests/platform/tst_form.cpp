@@ -91,6 +91,19 @@ private slots:
         QTest::newRow("alt esc does nothing") << int(Qt::Key_Escape) << int(Qt::AltModifier) << "edit"
                                               << ""
                                               << "";
+        // A push button takes Enter itself when it has the focus, the default one above all.
+        QTest::newRow("shift enter on the focused default")
+            << int(Qt::Key_Return) << int(Qt::ShiftModifier) << "ok"
+            << ""
+            << "";
+        QTest::newRow("ctrl enter on the focused default")
+            << int(Qt::Key_Enter) << int(Qt::ControlModifier | Qt::KeypadModifier) << "ok"
+            << ""
+            << "";
+        QTest::newRow("alt enter on a focused push button")
+            << int(Qt::Key_Return) << int(Qt::AltModifier) << "other"
+            << ""
+            << "";
     }
     void keyboard()
     {
@@ -325,6 +338,38 @@ private slots:
         kuvo::ShowMessage("    a < b & c > d    ");
         QCOMPARE(text, QStringLiteral("    a < b & c > d    "));
         QCOMPARE(caption, QStringLiteral("KUVO"));
+    }
+
+    // The boxes' OK has the focus and is the default: Enter with a modifier leaves them up.
+    void modifiedEnterLeavesABoxUp_data()
+    {
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<int>("modifiers");
+        QTest::newRow("message box, shift") << "message" << int(Qt::ShiftModifier);
+        QTest::newRow("message box, ctrl") << "message" << int(Qt::ControlModifier);
+        QTest::newRow("message box, alt") << "message" << int(Qt::AltModifier);
+        QTest::newRow("error box, shift") << "error" << int(Qt::ShiftModifier);
+        QTest::newRow("error box, alt") << "error" << int(Qt::AltModifier);
+    }
+    void modifiedEnterLeavesABoxUp()
+    {
+        QFETCH(QString, box);
+        QFETCH(int, modifiers);
+        bool upAfterModifiedEnter = false;
+        whenModal([&](QWidget *shown) {
+            QWidget *focus = focusIn(shown);
+            QVERIFY(qobject_cast<QPushButton *>(focus));
+            QTest::keyClick(focus, Qt::Key_Return, Qt::KeyboardModifiers(modifiers));
+            QTimer::singleShot(0, shown, [&upAfterModifiedEnter, shown] {
+                upAfterModifiedEnter = shown->isVisible();
+                QTest::keyClick(focusIn(shown), Qt::Key_Return);
+            });
+        });
+        if (box == "message")
+            kuvo::ShowMessage("Hello");
+        else
+            kuvo::showErrorBox("Disk full");
+        QVERIFY(upAfterModifiedEnter);
     }
 
     void checkedArithmetic()
