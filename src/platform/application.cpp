@@ -1,5 +1,7 @@
 #include "platform/application.h"
 
+#include "platform/frame.h"
+
 #include <QApplication>
 #include <QFont>
 #include <QKeyEvent>
@@ -64,6 +66,21 @@ protected:
     }
 };
 
+// Placed as the other windows are: Qt centres a dialog by a guess at its frame.
+class ErrorBox : public QMessageBox {
+public:
+    using QMessageBox::QMessageBox;
+
+protected:
+    void showEvent(QShowEvent *event) override
+    {
+        // Sizes the box to its text, and is sent before the window is mapped.
+        QMessageBox::showEvent(event);
+        if (!event->spontaneous())
+            centreOnScreen(this);
+    }
+};
+
 } // namespace
 
 void initApplication()
@@ -94,8 +111,12 @@ QString errorBoxText(const QString &message)
 
 void showErrorBox(const QString &message)
 {
-    QMessageBox box(QMessageBox::Critical, applicationTitle(), errorBoxText(message), QMessageBox::Ok);
+    ErrorBox box(QMessageBox::Critical, applicationTitle(), errorBoxText(message), QMessageBox::Ok);
     box.setTextFormat(Qt::PlainText);
+    // Otherwise Qt makes it transient for its own hidden leader window, and the box gets a
+    // taskbar entry of its own.
+    if (const QWidget *active = QApplication::activeWindow())
+        makeTransientFor(&box, active);
     box.exec();
 }
 

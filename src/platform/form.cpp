@@ -1,15 +1,14 @@
 #include "platform/form.h"
 
 #include "platform/application.h"
+#include "platform/frame.h"
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QEventLoop>
-#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLayout>
-#include <QScreen>
 #include <QThread>
 #include <QWindow>
 
@@ -28,10 +27,8 @@ int Form::ShowModal()
     QPointer<QWidget> opener = QApplication::activeWindow();
     if (opener == this)
         opener = nullptr;
-    if (opener) {
-        winId();
-        windowHandle()->setTransientParent(opener->windowHandle());
-    }
+    if (opener)
+        makeTransientFor(this, opener);
     show();
     raise();
     activateWindow();
@@ -101,11 +98,7 @@ void Form::setVisible(bool visible)
         ensurePolished();
         if (QLayout *l = layout())
             l->activate();
-        const QScreen *screen = QGuiApplication::primaryScreen();
-        const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 640, 480);
-        QRect frame(QPoint(), size());
-        frame.moveCenter(area.center());
-        move(frame.topLeft());
+        centreOnScreen(this);
     }
     QWidget::setVisible(visible);
 }

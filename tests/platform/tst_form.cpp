@@ -268,9 +268,11 @@ private slots:
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
-        // Centred by its own size: the frame is not known before the window manager maps it.
-        QVERIFY(qAbs(form.frameGeometry().center().x() - screen.center().x()) <= 8);
-        QVERIFY(qAbs(form.frameGeometry().center().y() - screen.center().y()) <= 30);
+        // This platform's frame is as wide on every side, and no window manager tells it
+        // before the window is shown; tests/e2e/dialogs.sh measures a real one.
+        const QPoint offCentre = form.frameGeometry().center() - screen.center();
+        QVERIFY2(qAbs(offCentre.x()) <= 1 && qAbs(offCentre.y()) <= 1,
+                 qPrintable(QStringLiteral("%1, %2").arg(offCentre.x()).arg(offCentre.y())));
         form.move(10, 20);
         form.hide();
         form.show();
