@@ -76,8 +76,8 @@ protected:
     {
         // Sizes the box to its text, and is sent before the window is mapped.
         QMessageBox::showEvent(event);
-        if (!event->spontaneous())
-            centreOnScreen(this);
+        if (!event->spontaneous() && !centreOnScreen(this))
+            centreOnceFramed(this);
     }
 };
 

@@ -93,14 +93,18 @@ void Form::setOuterSize(int width, int height)
 
 void Form::setVisible(bool visible)
 {
-    if (visible && !placed_) {
+    const bool first = visible && !placed_;
+    bool framed = false;
+    if (first) {
         placed_ = true;
         ensurePolished();
         if (QLayout *l = layout())
             l->activate();
-        centreOnScreen(this);
+        framed = centreOnScreen(this);
     }
     QWidget::setVisible(visible);
+    if (first && !framed)
+        centreOnceFramed(this);
 }
 
 void Form::keyPressEvent(QKeyEvent *event)

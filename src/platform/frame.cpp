@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QMargins>
 #include <QScreen>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 
@@ -87,28 +88,63 @@ std::optional<QMargins> requestFrameExtents(QWidget *window)
                    reinterpret_cast<const char *>(&message));
     xcb_flush(c);
     // Qt's event reader owns the connection's events, so the answer, a property on the
-    // window, is polled for. Openbox sets it within a millisecond; a window manager that
-    // announces the request and ignores it costs this once for each window.
-    const QDeadlineTimer deadline(200);
+    // window, is polled for. Openbox, xfwm4, metacity, marco and icewm set it within 1 to
+    // 5 ms; fluxbox announces the request and never answers, which costs the whole wait.
+    const QDeadlineTimer deadline(50);
     do {
         if (const auto margins = readExtents(c, id, extents))
             return margins;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        std::this_thread::sleep_for(std::chrono::microseconds(250));
     } while (!deadline.hasExpired());
     return std::nullopt;
 }
 
-} // namespace
-
-void centreOnScreen(QWidget *window)
+QRect centredOnScreen(QSize outer)
 {
-    const QMargins frame = requestFrameExtents(window).value_or(QMargins());
     const QScreen *screen = QGuiApplication::primaryScreen();
     const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 640, 480);
-    const QSize outer = window->size().grownBy(frame);
-    const QPoint frameTopLeft(area.x() + (area.width() - outer.width()) / 2,
-                              area.y() + (area.height() - outer.height()) / 2);
-    window->setGeometry(QRect(frameTopLeft + QPoint(frame.left(), frame.top()), window->size()));
+    return QRect(QPoint(area.x() + (area.width() - outer.width()) / 2,
+                        area.y() + (area.height() - outer.height()) / 2),
+                 outer);
+}
+
+// Moves the window so that the frame `extents` wide is centred.
+void placeFramed(QWidget *window, const QMargins &extents)
+{
+    const QRect outer = centredOnScreen(window->size().grownBy(extents));
+    window->setGeometry(QRect(outer.topLeft() + QPoint(extents.left(), extents.top()), window->size()));
+}
+
+} // namespace
+
+bool centreOnScreen(QWidget *window)
+{
+    const std::optional<QMargins> extents = requestFrameExtents(window);
+    placeFramed(window, extents.value_or(QMargins()));
+    return extents.has_value();
+}
+
+void centreOnceFramed(QWidget *window)
+{
+    xcb_connection_t *c = connection();
+    if (!c)
+        return;
+    const auto id = static_cast<xcb_window_t>(window->winId());
+    const xcb_atom_t extents = atom(c, "_NET_FRAME_EXTENTS");
+    // The window manager sets the property when it frames the window, some time after the
+    // map; Qt's own idea of the frame lags behind it and passes through nonsense values.
+    auto *poll = new QTimer(window);
+    QObject::connect(poll, &QTimer::timeout, window, [=, deadline = QDeadlineTimer(1000)] {
+        const std::optional<QMargins> frame =
+            window->isVisible() ? readExtents(c, id, extents) : std::nullopt;
+        if (frame)
+            placeFramed(window, *frame);
+        if (frame || !window->isVisible() || deadline.hasExpired()) {
+            poll->stop();
+            poll->deleteLater();
+        }
+    });
+    poll->start(10);
 }
 
 void setIconName(QWidget *window, const QString &name)

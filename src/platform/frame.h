@@ -8,10 +8,14 @@ class QWidget;
 namespace kuvo {
 
 // Places a top-level window that is not shown yet so that its outer frame, title bar
-// included, is centred on the screen. The frame is the one the window manager will draw:
-// asked for before the window is mapped, where the window manager answers
-// _NET_REQUEST_FRAME_EXTENTS; without one (or off X11), the window itself is centred.
-void centreOnScreen(QWidget *window);
+// included, is centred on the screen's available area. The frame is the one the window
+// manager will draw, asked for with _NET_REQUEST_FRAME_EXTENTS before the window is mapped.
+// Returns false where no window manager answers (or off X11): the window itself is centred.
+bool centreOnScreen(QWidget *window);
+
+// For a window that centreOnScreen could only centre by itself, just shown: centres its
+// frame once the window manager has put one around it, if it does so within a second.
+void centreOnceFramed(QWidget *window);
 
 // Keeps `window` above `owner` and off the taskbar, as a dialog of the owner.
 void makeTransientFor(QWidget *window, const QWidget *owner);
