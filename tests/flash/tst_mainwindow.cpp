@@ -169,18 +169,17 @@ private slots:
         QCOMPARE(::state(), QStringLiteral("running"));
     }
 
-    // Alt chords act through the controls they name, and never type their letter.
+    // Alt chords act through the controls they name, and never type their letter: Alt+S
+    // starts when stopped and is nobody's while running.
     void altChordsTypeNothing_data()
     {
         QTest::addColumn<bool>("running");
-        QTest::addColumn<QString>("state");
-        QTest::newRow("stopped: Alt+S starts") << false << "running";
-        QTest::newRow("running: Start is disabled") << true << "running";
+        QTest::newRow("stopped") << false;
+        QTest::newRow("running") << true;
     }
     void altChordsTypeNothing()
     {
         QFETCH(bool, running);
-        QFETCH(QString, state);
         Program program("Interval=1800\r\n");
         QVERIFY(QTest::qWaitForWindowActive(fMain));
         if (running)
@@ -189,7 +188,7 @@ private slots:
         for (const Qt::Key key : {Qt::Key_S, Qt::Key_Z, Qt::Key_P})
             QTest::keyClick(QApplication::focusWidget(), key, Qt::AltModifier);
         QCOMPARE(fMain->edMessage->text(), QStringLiteral("abc"));
-        QTRY_COMPARE(::state(), state);
+        QTRY_COMPARE(::state(), QStringLiteral("running"));
     }
 
     void startTakesTheMessageOnce()
