@@ -82,15 +82,14 @@ QValidator::State SingleLineValidator::validate(QString &input, int &pos) const
 void LineEdit::focusInEvent(QFocusEvent *event)
 {
     const Qt::FocusReason reason = event->reason();
+    // QLineEdit selects everything when the focus comes by one of these, and only then.
+    const bool byKey =
+        reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::ShortcutFocusReason;
     const bool select = autoSelect_
-                        && (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason
-                            || reason == Qt::ShortcutFocusReason || reason == Qt::OtherFocusReason
+                        && (byKey || reason == Qt::OtherFocusReason
                             || (reason == Qt::ActiveWindowFocusReason && shownSinceFocus_));
     shownSinceFocus_ = false;
-    // QLineEdit selects everything when the focus comes by Tab or a shortcut, and only then.
-    if (!select
-        && (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason
-            || reason == Qt::ShortcutFocusReason)) {
+    if (byKey && !select) {
         QFocusEvent plain(QEvent::FocusIn, Qt::OtherFocusReason);
         QLineEdit::focusInEvent(&plain);
         return;
