@@ -6,6 +6,7 @@
 #include <QFont>
 #include <QKeyEvent>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 
@@ -114,10 +115,13 @@ void showErrorBox(const QString &message)
     ErrorBox box(QMessageBox::Critical, applicationTitle(), errorBoxText(message), QMessageBox::Ok);
     box.setTextFormat(Qt::PlainText);
     // Otherwise Qt makes it transient for its own hidden leader window, and the box gets a
-    // taskbar entry of its own.
-    if (const QWidget *active = QApplication::activeWindow())
-        makeTransientFor(&box, active);
+    // taskbar entry of its own. The window gets the focus back, as from the other boxes.
+    const QPointer<QWidget> opener = QApplication::activeWindow();
+    if (opener)
+        makeTransientFor(&box, opener);
     box.exec();
+    if (opener && opener->isVisible())
+        opener->activateWindow();
 }
 
 } // namespace kuvo

@@ -149,8 +149,9 @@ private slots:
     }
 
     // The nested window comes up in the handler of the first OK, after the kind set the
-    // result and before the handler withdraws it: "box" a message box, "dialog" a dialog
-    // ended with its own OK, "deep" a dialog that refuses its own first OK with a box.
+    // result and before the handler withdraws it: "box" a message box, "error" the error box,
+    // "dialog" a dialog ended with its own OK, "deep" a dialog that refuses its own first OK
+    // with a box.
     void withdrawnResultKeepsTheDialogOpen_data()
     {
         QTest::addColumn<QString>("nested");
@@ -165,6 +166,8 @@ private slots:
                                               << "enter";
         QTest::newRow("box inside a dialog") << "deep"
                                              << "esc";
+        QTest::newRow("error box, enter") << "error"
+                                          << "enter";
     }
     void withdrawnResultKeepsTheDialogOpen()
     {
@@ -215,6 +218,11 @@ private slots:
         Refusing outer([&] {
             if (nested == "box") {
                 box();
+                return;
+            }
+            if (nested == "error") {
+                whenModal([dismiss](QWidget *box) { dismissBox(box, dismiss); });
+                kuvo::showErrorBox(QStringLiteral("Disk full"));
                 return;
             }
             inner = std::make_unique<Refusing>(nested == "deep" ? std::function<void()>(box) : [] {});
