@@ -4,6 +4,7 @@
 #include "msgs/messageswindow.h"
 #include "platform/application.h"
 #include "platform/checked.h"
+#include "platform/frame.h"
 #include "platform/inttext.h"
 #include "platform/messagebox.h"
 #include "platform/textfile.h"
@@ -34,6 +35,7 @@ QLabel *label(const QString &text, const QFont &font, QWidget *parent,
 TfMain::TfMain()
 {
     setWindowTitle(QStringLiteral("Quorvane"));
+    kuvo::setIconName(this, QStringLiteral("KUVO"));
     setFont(kuvo::pixelFont(11));
 
     Timer1 = new kuvo::Timer(this);

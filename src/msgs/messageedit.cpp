@@ -10,7 +10,7 @@ TfMsgEdit::TfMsgEdit() : kuvo::Form(kuvo::SizeableDialog)
     setOuterSize(228, 93);
 
     using kuvo::place;
-    msgEditField = place(new QLineEdit(this), 8, 8, 201, 17);
+    msgEditField = place(new kuvo::LineEdit(this), 8, 8, 201, 17);
     // No length limit here (the Messages window cuts the text it takes back), but one line:
     // a line break would split the entry when the list is read back.
     msgEditField->setValidator(new kuvo::SingleLineValidator(0, msgEditField));

@@ -2,15 +2,14 @@
 
 #include "platform/bitbtn.h"
 #include "platform/form.h"
-
-#include <QLineEdit>
+#include "platform/linetext.h"
 
 class TfMsgEdit : public kuvo::Form {
     Q_OBJECT
 public:
     TfMsgEdit();
 
-    QLineEdit *msgEditField;
+    kuvo::LineEdit *msgEditField;
     kuvo::BitBtn *bEditMsgOK;
     kuvo::BitBtn *bEditMsgCancel;
 };

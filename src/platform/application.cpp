@@ -1,8 +1,13 @@
 #include "platform/application.h"
 
+#include "platform/frame.h"
+
 #include <QApplication>
 #include <QFont>
+#include <QKeyEvent>
 #include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
 #include <QTimer>
 
 namespace kuvo {
@@ -44,6 +49,39 @@ private:
     QTimer idle_;
 };
 
+// Enter with Shift, Ctrl or Alt never clicks a button. A form keeps to that for the keys it
+// handles, but a focused default push button, and every push button in a QDialog such as the
+// error box, takes Enter itself before its window sees it, whatever the modifiers.
+class ModifiedEnterFilter : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::KeyPress || !qobject_cast<QPushButton *>(watched))
+            return false;
+        const auto *key = static_cast<QKeyEvent *>(event);
+        return (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
+               && (key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier));
+    }
+};
+
+// Placed as the other windows are: Qt centres a dialog by a guess at its frame.
+class ErrorBox : public QMessageBox {
+public:
+    using QMessageBox::QMessageBox;
+
+protected:
+    void showEvent(QShowEvent *event) override
+    {
+        // Sizes the box to its text, and is sent before the window is mapped.
+        QMessageBox::showEvent(event);
+        if (!event->spontaneous() && !centreOnScreen(this))
+            centreOnceFramed(this);
+    }
+};
+
 } // namespace
 
 void initApplication()
@@ -57,6 +95,7 @@ void initApplication()
     QFont::insertSubstitution(QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"));
     QFont::insertSubstitution(QStringLiteral("Arial"), QStringLiteral("Liberation Sans"));
     new CaretBlinkTimeout(qApp);
+    qApp->installEventFilter(new ModifiedEnterFilter(qApp));
 }
 
 QString applicationTitle()
@@ -73,9 +112,16 @@ QString errorBoxText(const QString &message)
 
 void showErrorBox(const QString &message)
 {
-    QMessageBox box(QMessageBox::Critical, applicationTitle(), errorBoxText(message), QMessageBox::Ok);
+    ErrorBox box(QMessageBox::Critical, applicationTitle(), errorBoxText(message), QMessageBox::Ok);
     box.setTextFormat(Qt::PlainText);
+    // Otherwise Qt makes it transient for its own hidden leader window, and the box gets a
+    // taskbar entry of its own. The window gets the focus back, as from the other boxes.
+    const QPointer<QWidget> opener = QApplication::activeWindow();
+    if (opener)
+        makeTransientFor(&box, opener);
     box.exec();
+    if (opener && opener->isVisible())
+        opener->activateWindow();
 }
 
 } // namespace kuvo

@@ -1,14 +1,15 @@
 #include "platform/form.h"
 
 #include "platform/application.h"
+#include "platform/frame.h"
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QEventLoop>
-#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLayout>
-#include <QScreen>
+#include <QThread>
 #include <QWindow>
 
 namespace kuvo {
@@ -17,6 +18,7 @@ Form::Form(Qt::WindowFlags flags) : QWidget(nullptr, flags) {}
 
 int Form::ShowModal()
 {
+    decided_ = false;
     modalResult_ = mrNone;
     FormShow();
     setWindowModality(Qt::ApplicationModal);
@@ -25,18 +27,28 @@ int Form::ShowModal()
     QPointer<QWidget> opener = QApplication::activeWindow();
     if (opener == this)
         opener = nullptr;
-    if (opener) {
-        winId();
-        windowHandle()->setTransientParent(opener->windowHandle());
-    }
+    if (opener)
+        makeTransientFor(this, opener);
     show();
     raise();
     activateWindow();
 
     QEventLoop loop;
     modalLoop_ = &loop;
-    loop.exec(QEventLoop::DialogExec);
+    modalLevel_ = QThread::currentThread()->loopLevel() + 1;
+    {
+        // A result set by a handler that opened a box or dialog of its own was looked at, and
+        // passed over, by that window's nested loop; it is looked at again at the start of
+        // each round of this loop, once that handler has returned.
+        QObject rounds;
+        const QAbstractEventDispatcher *dispatcher = QAbstractEventDispatcher::instance();
+        connect(dispatcher, &QAbstractEventDispatcher::awake, &rounds, [this] { endModalIfDecided(); });
+        connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, &rounds,
+                [this] { endModalIfDecided(); });
+        loop.exec(QEventLoop::DialogExec);
+    }
     modalLoop_ = nullptr;
+    decided_ = false;
     hide();
     if (opener && opener->isVisible())
         opener->activateWindow();
@@ -45,6 +57,8 @@ int Form::ShowModal()
 
 void Form::setModalResult(int result)
 {
+    if (decided_)
+        return;
     modalResult_ = result;
     if (result != mrNone && modalLoop_)
         QMetaObject::invokeMethod(this, &Form::endModalIfDecided, Qt::QueuedConnection);
@@ -52,8 +66,13 @@ void Form::setModalResult(int result)
 
 void Form::endModalIfDecided()
 {
-    if (modalResult_ != mrNone && modalLoop_)
-        modalLoop_->quit();
+    // Only this showing's own loop decides: a nested loop runs while the handler that set the
+    // result has yet to return, and that handler may still withdraw it.
+    if (modalResult_ == mrNone || !modalLoop_ || decided_
+        || QThread::currentThread()->loopLevel() != modalLevel_)
+        return;
+    decided_ = true;
+    modalLoop_->quit();
 }
 
 void Form::setDefaultButton(QPushButton *button)
@@ -74,18 +93,18 @@ void Form::setOuterSize(int width, int height)
 
 void Form::setVisible(bool visible)
 {
-    if (visible && !placed_) {
+    const bool first = visible && !placed_;
+    bool framed = false;
+    if (first) {
         placed_ = true;
         ensurePolished();
         if (QLayout *l = layout())
             l->activate();
-        const QScreen *screen = QGuiApplication::primaryScreen();
-        const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 640, 480);
-        QRect frame(QPoint(), size());
-        frame.moveCenter(area.center());
-        move(frame.topLeft());
+        framed = centreOnScreen(this);
     }
     QWidget::setVisible(visible);
+    if (first && !framed)
+        centreOnceFramed(this);
 }
 
 void Form::keyPressEvent(QKeyEvent *event)

@@ -27,8 +27,9 @@ public:
 
     int ShowModal();
     int modalResult() const { return modalResult_; }
-    // Takes effect once the running handler has returned, so a handler can still withdraw
-    // the result a button set before it.
+    // The showing ends once control is back in its own loop with a result set, so the handler
+    // that runs after a button set the result can still withdraw it, also after showing a box
+    // or a dialog. Once the showing has ended, the result stays.
     void setModalResult(int result);
     bool isModalShowing() const { return modalLoop_ != nullptr; }
 
@@ -59,6 +60,8 @@ private:
     QPointer<QPushButton> cancelButton_;
     int modalResult_ = mrNone;
     QEventLoop *modalLoop_ = nullptr;
+    int modalLevel_ = 0;
+    bool decided_ = false;
     bool placed_ = false;
 };
 

@@ -1,6 +1,7 @@
 #include "platform/linetext.h"
 
 #include <QFocusEvent>
+#include <QKeyEvent>
 
 namespace kuvo {
 
@@ -80,13 +81,39 @@ QValidator::State SingleLineValidator::validate(QString &input, int &pos) const
 
 void LineEdit::focusInEvent(QFocusEvent *event)
 {
-    if (autoSelect_) {
-        QLineEdit::focusInEvent(event);
+    const Qt::FocusReason reason = event->reason();
+    // QLineEdit selects everything when the focus comes by one of these, and only then.
+    const bool byKey =
+        reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::ShortcutFocusReason;
+    const bool select = autoSelect_
+                        && (byKey || reason == Qt::OtherFocusReason
+                            || (reason == Qt::ActiveWindowFocusReason && shownSinceFocus_));
+    shownSinceFocus_ = false;
+    if (byKey && !select) {
+        QFocusEvent plain(QEvent::FocusIn, Qt::OtherFocusReason);
+        QLineEdit::focusInEvent(&plain);
         return;
     }
-    // QLineEdit selects everything when the focus comes by Tab or a shortcut, and only then.
-    QFocusEvent plain(QEvent::FocusIn, Qt::OtherFocusReason);
-    QLineEdit::focusInEvent(&plain);
+    QLineEdit::focusInEvent(event);
+    if (select)
+        selectAll();
+}
+
+void LineEdit::showEvent(QShowEvent *event)
+{
+    shownSinceFocus_ = true;
+    QLineEdit::showEvent(event);
+}
+
+void LineEdit::keyPressEvent(QKeyEvent *event)
+{
+    // Qt types the letter of an Alt chord that no shortcut took.
+    if ((event->modifiers() & Qt::AltModifier) && !event->text().isEmpty()
+        && event->text().front().isPrint()) {
+        event->ignore();
+        return;
+    }
+    QLineEdit::keyPressEvent(event);
 }
 
 } // namespace kuvo

@@ -34,7 +34,10 @@ private:
     int limit_;
 };
 
-// An edit box that can leave its text unselected when it gets the focus by Tab.
+// The platform's edit box. It selects all of its text when it gets the focus: on Tab, by a
+// shortcut, when the program moves the focus to it, and when its window is shown with the
+// focus in it; not by a mouse click, which places the caret, nor when its window is merely
+// activated again. An Alt chord never types into it.
 class LineEdit : public QLineEdit {
     Q_OBJECT
 public:
@@ -43,9 +46,12 @@ public:
 
 protected:
     void focusInEvent(QFocusEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     bool autoSelect_ = true;
+    bool shownSinceFocus_ = false;
 };
 
 } // namespace kuvo

@@ -38,9 +38,9 @@ TfSettings::TfSettings(SettingsOwner &owner) : kuvo::Form(kuvo::SizeableDialog),
     using kuvo::place;
     lbInterval = place(rightLabel(QStringLiteral("Interval between messages (1 - 1800 seconds)"), this), 8, 8,
                        275, 25);
-    edInterval = place(new QLineEdit(QStringLiteral("30"), this), 296, 8, 49, 24);
+    edInterval = place(new kuvo::LineEdit(QStringLiteral("30"), this), 296, 8, 49, 24);
     lbDuration = place(rightLabel(QStringLiteral("Message duration (1 - 3000 ms)"), this), 97, 40, 185, 25);
-    edDuration = place(new QLineEdit(QStringLiteral("100"), this), 296, 40, 49, 24);
+    edDuration = place(new kuvo::LineEdit(QStringLiteral("100"), this), 296, 40, 49, 24);
     for (QWidget *w : {static_cast<QWidget *>(lbInterval), static_cast<QWidget *>(edInterval),
                        static_cast<QWidget *>(lbDuration), static_cast<QWidget *>(edDuration)})
         w->setFont(textFont);

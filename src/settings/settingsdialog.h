@@ -2,10 +2,10 @@
 
 #include "platform/bitbtn.h"
 #include "platform/form.h"
+#include "platform/linetext.h"
 
 #include <QCheckBox>
 #include <QLabel>
-#include <QLineEdit>
 
 // The window that owns the settings values: the dialog copies them in when it is shown, and
 // the owner takes them back when it ends with OK.
@@ -33,9 +33,9 @@ public:
     int Interval = 0;
 
     QLabel *lbInterval;
-    QLineEdit *edInterval;
+    kuvo::LineEdit *edInterval;
     QLabel *lbDuration;
-    QLineEdit *edDuration;
+    kuvo::LineEdit *edDuration;
     QCheckBox *saveOnExit;
     kuvo::BitBtn *bOptionsOK;
     QPushButton *bOptionsSave;

@@ -8,6 +8,7 @@
 #include "support/files.h"
 #include "support/modal.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QScopeGuard>
@@ -145,6 +146,50 @@ private slots:
         QCOMPARE(state(), QStringLiteral("stopped"));
         QVERIFY(!fMain->Timer1->enabled());
         QVERIFY(!fScreen->isVisible());
+    }
+
+    // Tab, Tab: Start has the focus; Enter with a modifier does not press it, Enter does.
+    void modifiedEnterOnTheFocusedStart_data()
+    {
+        QTest::addColumn<int>("modifiers");
+        QTest::newRow("shift") << int(Qt::ShiftModifier);
+        QTest::newRow("ctrl") << int(Qt::ControlModifier);
+        QTest::newRow("alt") << int(Qt::AltModifier);
+    }
+    void modifiedEnterOnTheFocusedStart()
+    {
+        QFETCH(int, modifiers);
+        Program program("Interval=1800\r\n");
+        QVERIFY(QTest::qWaitForWindowActive(fMain));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), fMain->bFlashOK);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return, Qt::KeyboardModifiers(modifiers));
+        QCOMPARE(::state(), QStringLiteral("stopped"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(::state(), QStringLiteral("running"));
+    }
+
+    // Alt chords act through the controls they name, and never type their letter: Alt+S
+    // starts when stopped and is nobody's while running.
+    void altChordsTypeNothing_data()
+    {
+        QTest::addColumn<bool>("running");
+        QTest::newRow("stopped") << false;
+        QTest::newRow("running") << true;
+    }
+    void altChordsTypeNothing()
+    {
+        QFETCH(bool, running);
+        Program program("Interval=1800\r\n");
+        QVERIFY(QTest::qWaitForWindowActive(fMain));
+        if (running)
+            fMain->bFlashOK->click();
+        QTest::keyClicks(QApplication::focusWidget(), "abc");
+        for (const Qt::Key key : {Qt::Key_S, Qt::Key_Z, Qt::Key_P})
+            QTest::keyClick(QApplication::focusWidget(), key, Qt::AltModifier);
+        QCOMPARE(fMain->edMessage->text(), QStringLiteral("abc"));
+        QTRY_COMPARE(::state(), QStringLiteral("running"));
     }
 
     void startTakesTheMessageOnce()
@@ -300,6 +345,43 @@ private slots:
         fMain->Button1->click();
         QCOMPARE(fMain->lbIntValue->text(), intervalLabel);
         QCOMPARE(fMain->SaveOnExit, saveOnExit);
+    }
+
+    // Refused values keep the dialog up with what the user typed, wherever the box was
+    // dismissed from; once mended, OK applies them.
+    void refusedSettingsStayForMending_data()
+    {
+        QTest::addColumn<QString>("dismiss");
+        QTest::newRow("enter") << "enter";
+        QTest::newRow("esc") << "esc";
+        QTest::newRow("click") << "click";
+    }
+    void refusedSettingsStayForMending()
+    {
+        QFETCH(QString, dismiss);
+        Program program("");
+        program.boxes.dismiss = false;
+        bool upAfterRefusal = false;
+        whenModal([&](QWidget *) {
+            QWidget *focus = focusIn(fSettings);
+            QTest::keyClicks(focus, "0");
+            whenModal([&](QWidget *box) { dismissBox(box, dismiss); });
+            QTest::keyClick(focus, Qt::Key_Return);
+            QTimer::singleShot(0, fSettings, [&] {
+                upAfterRefusal = fSettings->isVisible() && QApplication::activeModalWidget() == fSettings
+                                 && fSettings->edInterval->text() == "0";
+                QWidget *focus = focusIn(fSettings);
+                QTest::keyClick(focus, Qt::Key_A, Qt::ControlModifier);
+                QTest::keyClicks(focus, "45");
+                QTest::keyClick(focus, Qt::Key_Return);
+            });
+        });
+        QTest::mouseClick(fMain->Button1, Qt::LeftButton);
+        QCOMPARE(program.boxes.texts, QStringList{"    Invalid values!    "});
+        QVERIFY(upAfterRefusal);
+        QVERIFY(!fSettings->isVisible());
+        QCOMPARE(fMain->Interval, 45);
+        QCOMPARE(fMain->lbIntValue->text(), QStringLiteral("45"));
     }
 
     void closingWritesTheFiles_data()

@@ -208,6 +208,28 @@ private slots:
         QCOMPARE(msgs.SelectedMessage(), std::optional<QString>(after[1]));
     }
 
+    // The field's text is selected when the dialog comes up, so typing replaces it.
+    void typingReplacesTheEditedEntry()
+    {
+        writeBytes(MessagesFileName, "a\r\nb\r\n");
+        TfMsgs msgs;
+        TfMsgEdit edit;
+        fMsgEdit = &edit;
+        msgs.show();
+        QVERIFY(QTest::qWaitForWindowActive(&msgs));
+        for (const int row : {1, 0}) {
+            msgs.MessageList->setCurrentRow(row);
+            whenModal([&](QWidget *) {
+                QWidget *focus = focusIn(&edit);
+                QTest::keyClicks(focus, "zebra");
+                QTest::keyClick(focus, Qt::Key_Return);
+            });
+            msgs.bMsgEdit->click();
+        }
+        fMsgEdit = nullptr;
+        QCOMPARE(msgs.messages(), (QStringList{"zebra", "zebra"}));
+    }
+
 private:
     QTemporaryDir dir;
 };

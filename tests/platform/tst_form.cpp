@@ -3,9 +3,11 @@
 #include "platform/checked.h"
 #include "platform/error.h"
 #include "platform/form.h"
+#include "platform/linetext.h"
 #include "platform/messagebox.h"
 #include "support/modal.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QTest>
@@ -89,6 +91,19 @@ private slots:
         QTest::newRow("alt esc does nothing") << int(Qt::Key_Escape) << int(Qt::AltModifier) << "edit"
                                               << ""
                                               << "";
+        // A push button takes Enter itself when it has the focus, the default one above all.
+        QTest::newRow("shift enter on the focused default")
+            << int(Qt::Key_Return) << int(Qt::ShiftModifier) << "ok"
+            << ""
+            << "";
+        QTest::newRow("ctrl enter on the focused default")
+            << int(Qt::Key_Enter) << int(Qt::ControlModifier | Qt::KeypadModifier) << "ok"
+            << ""
+            << "";
+        QTest::newRow("alt enter on a focused push button")
+            << int(Qt::Key_Return) << int(Qt::AltModifier) << "other"
+            << ""
+            << "";
     }
     void keyboard()
     {
@@ -133,6 +148,100 @@ private slots:
         QVERIFY(!dialog.isVisible());
     }
 
+    // The nested window comes up in the handler of the first OK, after the kind set the
+    // result and before the handler withdraws it: "box" a message box, "error" the error box,
+    // "dialog" a dialog ended with its own OK, "deep" a dialog that refuses its own first OK
+    // with a box.
+    void withdrawnResultKeepsTheDialogOpen_data()
+    {
+        QTest::addColumn<QString>("nested");
+        QTest::addColumn<QString>("dismiss");
+        QTest::newRow("box, enter") << "box"
+                                    << "enter";
+        QTest::newRow("box, esc") << "box"
+                                  << "esc";
+        QTest::newRow("box, click") << "box"
+                                    << "click";
+        QTest::newRow("dialog ended with ok") << "dialog"
+                                              << "enter";
+        QTest::newRow("box inside a dialog") << "deep"
+                                             << "esc";
+        QTest::newRow("error box, enter") << "error"
+                                          << "enter";
+    }
+    void withdrawnResultKeepsTheDialogOpen()
+    {
+        QFETCH(QString, nested);
+        QFETCH(QString, dismiss);
+
+        // Refuses its first OK after showing `inner`; the second OK ends it.
+        struct Refusing {
+            kuvo::Form form{kuvo::SizeableDialog};
+            kuvo::LineEdit *edit = new kuvo::LineEdit(&form);
+            kuvo::BitBtn *ok = new kuvo::BitBtn(kuvo::ButtonKind::Ok, QString(), &form);
+            int clicks = 0;
+            bool upAfterRefusal = false;
+
+            explicit Refusing(std::function<void()> inner)
+            {
+                form.setDefaultButton(ok);
+                edit->setFocus();
+                QObject::connect(ok, &QPushButton::clicked, &form, [this, inner] {
+                    if (++clicks > 1)
+                        return;
+                    inner();
+                    form.setModalResult(kuvo::mrNone);
+                    // Runs from the form's own loop, once this handler has returned.
+                    QTimer::singleShot(0, &form, [this] {
+                        upAfterRefusal = form.isVisible() && QApplication::activeModalWidget() == &form
+                                         && edit->text() == "0";
+                        if (QWidget *focus = focusIn(&form))
+                            QTest::keyClick(focus, Qt::Key_Return);
+                    });
+                });
+            }
+            // Types "0" and presses Enter, as a user would.
+            void answer()
+            {
+                whenModal([this](QWidget *) {
+                    QWidget *focus = focusIn(&form);
+                    QTest::keyClicks(focus, "0");
+                    QTest::keyClick(focus, Qt::Key_Return);
+                });
+            }
+        };
+        const auto box = [dismiss] {
+            whenModal([dismiss](QWidget *box) { dismissBox(box, dismiss); });
+            kuvo::ShowMessage(QStringLiteral("    Invalid values!    "));
+        };
+        std::unique_ptr<Refusing> inner;
+        Refusing outer([&] {
+            if (nested == "box") {
+                box();
+                return;
+            }
+            if (nested == "error") {
+                whenModal([dismiss](QWidget *box) { dismissBox(box, dismiss); });
+                kuvo::showErrorBox(QStringLiteral("Disk full"));
+                return;
+            }
+            inner = std::make_unique<Refusing>(nested == "deep" ? std::function<void()>(box) : [] {});
+            if (nested == "dialog")
+                inner->clicks = 1;
+            inner->answer();
+            QCOMPARE(inner->form.ShowModal(), int(kuvo::mrOk));
+        });
+        outer.answer();
+        QCOMPARE(outer.form.ShowModal(), int(kuvo::mrOk));
+        QVERIFY(outer.upAfterRefusal);
+        QCOMPARE(outer.clicks, 2);
+        QVERIFY(!outer.form.isVisible());
+        if (nested == "deep") {
+            QVERIFY(inner->upAfterRefusal);
+            QCOMPARE(inner->clicks, 2);
+        }
+    }
+
     void closeBoxAndKindsGiveTheirResults_data()
     {
         QTest::addColumn<QString>("how");
@@ -167,9 +276,11 @@ private slots:
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
-        // Centred by its own size: the frame is not known before the window manager maps it.
-        QVERIFY(qAbs(form.frameGeometry().center().x() - screen.center().x()) <= 8);
-        QVERIFY(qAbs(form.frameGeometry().center().y() - screen.center().y()) <= 30);
+        // This platform's frame is as wide on every side, and no window manager tells it
+        // before the window is shown; tests/e2e/dialogs.sh measures a real one.
+        const QPoint offCentre = form.frameGeometry().center() - screen.center();
+        QVERIFY2(qAbs(offCentre.x()) <= 1 && qAbs(offCentre.y()) <= 1,
+                 qPrintable(QStringLiteral("%1, %2").arg(offCentre.x()).arg(offCentre.y())));
         form.move(10, 20);
         form.hide();
         form.show();
@@ -237,6 +348,38 @@ private slots:
         kuvo::ShowMessage("    a < b & c > d    ");
         QCOMPARE(text, QStringLiteral("    a < b & c > d    "));
         QCOMPARE(caption, QStringLiteral("KUVO"));
+    }
+
+    // The boxes' OK has the focus and is the default: Enter with a modifier leaves them up.
+    void modifiedEnterLeavesABoxUp_data()
+    {
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<int>("modifiers");
+        QTest::newRow("message box, shift") << "message" << int(Qt::ShiftModifier);
+        QTest::newRow("message box, ctrl") << "message" << int(Qt::ControlModifier);
+        QTest::newRow("message box, alt") << "message" << int(Qt::AltModifier);
+        QTest::newRow("error box, shift") << "error" << int(Qt::ShiftModifier);
+        QTest::newRow("error box, alt") << "error" << int(Qt::AltModifier);
+    }
+    void modifiedEnterLeavesABoxUp()
+    {
+        QFETCH(QString, box);
+        QFETCH(int, modifiers);
+        bool upAfterModifiedEnter = false;
+        whenModal([&](QWidget *shown) {
+            QWidget *focus = focusIn(shown);
+            QVERIFY(qobject_cast<QPushButton *>(focus));
+            QTest::keyClick(focus, Qt::Key_Return, Qt::KeyboardModifiers(modifiers));
+            QTimer::singleShot(0, shown, [&upAfterModifiedEnter, shown] {
+                upAfterModifiedEnter = shown->isVisible();
+                QTest::keyClick(focusIn(shown), Qt::Key_Return);
+            });
+        });
+        if (box == "message")
+            kuvo::ShowMessage("Hello");
+        else
+            kuvo::showErrorBox("Disk full");
+        QVERIFY(upAfterModifiedEnter);
     }
 
     void checkedArithmetic()

@@ -83,6 +83,93 @@ private slots:
         QCOMPARE(edit.text(), QString(200, 'y'));
     }
 
+    void focusSelectsTheText_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<bool>("autoSelect");
+        QTest::addColumn<bool>("selected");
+        QTest::newRow("window shown with the focus in it") << "shown" << true << true;
+        QTest::newRow("window shown again") << "shown again" << true << true;
+        QTest::newRow("tab") << "tab" << true << true;
+        QTest::newRow("backtab") << "backtab" << true << true;
+        QTest::newRow("moved there by the program") << "program" << true << true;
+        QTest::newRow("a click places the caret") << "click" << true << false;
+        QTest::newRow("window merely activated again") << "reactivated" << true << false;
+        QTest::newRow("exempt box, window shown") << "shown" << false << false;
+        QTest::newRow("exempt box, tab") << "tab" << false << false;
+    }
+    void focusSelectsTheText()
+    {
+        QFETCH(QString, how);
+        QFETCH(bool, autoSelect);
+        QFETCH(bool, selected);
+
+        QWidget form;
+        auto *before = new QLineEdit(&form);
+        auto *edit = new kuvo::LineEdit(QStringLiteral("30"), &form);
+        auto *after = new QLineEdit(&form);
+        edit->setGeometry(0, 30, 100, 24);
+        after->move(0, 60);
+        edit->setAutoSelect(autoSelect);
+        const auto showWithFocusIn = [&form](QWidget *focus) {
+            focus->setFocus();
+            form.show();
+            form.activateWindow();
+            return QTest::qWaitForWindowActive(&form)
+                   && QTest::qWaitFor([focus] { return focus->hasFocus(); });
+        };
+        QVERIFY(
+            showWithFocusIn(how == "shown" || how == "shown again" || how == "reactivated" ? edit : before));
+        if (how == "shown again") {
+            edit->deselect();
+            form.hide();
+            QWidget other;
+            other.show();
+            QVERIFY(QTest::qWaitForWindowActive(&other));
+            QVERIFY(showWithFocusIn(edit));
+        } else if (how == "tab") {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        } else if (how == "backtab") {
+            after->setFocus();
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+        } else if (how == "program") {
+            edit->setFocus();
+        } else if (how == "click") {
+            QTest::mouseClick(edit, Qt::LeftButton, {}, QPoint(60, 12));
+        } else if (how == "reactivated") {
+            edit->deselect();
+            QWidget other;
+            other.show();
+            other.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&other));
+            form.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&form));
+        }
+        QVERIFY(edit->hasFocus());
+        QCOMPARE(edit->hasSelectedText(), selected);
+        if (selected)
+            QCOMPARE(edit->selectedText(), QStringLiteral("30"));
+    }
+
+    // The letter of an Alt chord that no control takes is not typed; other chords still edit.
+    void altChordTypesNothing()
+    {
+        QWidget form;
+        auto *edit = new kuvo::LineEdit(&form);
+        edit->setFocus();
+        form.show();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        QTest::keyClicks(edit, "abc");
+        for (const Qt::Key key : {Qt::Key_S, Qt::Key_Z, Qt::Key_P, Qt::Key_1, Qt::Key_Space})
+            QTest::keyClick(QApplication::focusWidget(), key, Qt::AltModifier);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::AltModifier | Qt::ShiftModifier);
+        QCOMPARE(edit->text(), QStringLiteral("abc"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backspace);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(QApplication::focusWidget(), "x");
+        QCOMPARE(edit->text(), QStringLiteral("x"));
+    }
+
     void noSelectionOnTabFocus()
     {
         QWidget form;

@@ -3,6 +3,7 @@
 #include "platform/application.h"
 #include "support/modal.h"
 
+#include <QApplication>
 #include <QTest>
 #include <QTimer>
 
@@ -95,6 +96,38 @@ private slots:
         } else {
             QCOMPARE(result, int(kuvo::mrCancel));
             QCOMPARE(messages, QStringList{"    Invalid values!    "});
+        }
+    }
+
+    // Each showing selects the Interval, so typing replaces it; Tab selects the Duration.
+    void typingReplacesTheShownValues()
+    {
+        BoxRecorder boxes;
+        FakeOwner owner;
+        TfSettings dialog(owner);
+        // The window it is opened from, which gets the focus back in between, as in the program.
+        QWidget opener;
+        opener.show();
+        QVERIFY(QTest::qWaitForWindowActive(&opener));
+        for (const QString interval : {"10", "20"}) {
+            // Ends a refused showing, so that the test fails instead of waiting.
+            QTimer refused;
+            refused.setSingleShot(true);
+            connect(&refused, &QTimer::timeout, &dialog, &QWidget::close);
+            whenModal([&](QWidget *) {
+                QWidget *focus = focusIn(&dialog);
+                QCOMPARE(focus, dialog.edInterval);
+                QTest::keyClicks(focus, interval);
+                QTest::keyClick(focus, Qt::Key_Tab);
+                QTest::keyClicks(QApplication::focusWidget(), "7");
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+                refused.start(0);
+            });
+            QCOMPARE(dialog.ShowModal(), int(kuvo::mrOk));
+            QVERIFY(boxes.texts.isEmpty());
+            QCOMPARE(dialog.edInterval->text(), interval);
+            QCOMPARE(dialog.Interval, interval.toInt());
+            QCOMPARE(dialog.Duration, 7);
         }
     }
 

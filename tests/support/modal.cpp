@@ -4,6 +4,8 @@
 #include <QApplication>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
 #include <QTimer>
 
 void whenModal(std::function<void(QWidget *)> answer)
@@ -38,6 +40,35 @@ void clickButton(QWidget *window, const QString &text)
     }
 }
 
+QWidget *focusIn(QWidget *window)
+{
+    const auto inside = [window] {
+        const QWidget *focus = QApplication::focusWidget();
+        return focus && focus->window() == window;
+    };
+    return QTest::qWaitFor(inside, 2000) ? QApplication::focusWidget() : nullptr;
+}
+
+void dismissBox(QWidget *box, const QString &how)
+{
+    if (how == "click") {
+        auto *button = box->findChild<QPushButton *>();
+        QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+        return;
+    }
+    if (QWidget *focus = focusIn(box))
+        QTest::keyClick(focus, how == "esc" ? Qt::Key_Escape : Qt::Key_Return);
+}
+
+namespace {
+
+bool isBox(const QWidget *window)
+{
+    return qobject_cast<const QMessageBox *>(window) || window->findChild<QLabel *>(QStringLiteral("text"));
+}
+
+} // namespace
+
 BoxRecorder::BoxRecorder()
 {
     auto *timer = new QTimer(this);
@@ -49,9 +80,10 @@ void BoxRecorder::poll()
 {
     QWidget *modal = QApplication::activeModalWidget();
     // A box stays up until its modal loop has seen the click.
-    if (!modal || !modal->isVisible() || modal == answered_)
+    if (!modal || !modal->isVisible() || modal == answered_ || !isBox(modal))
         return;
     answered_ = modal;
     texts.append(boxText(modal));
-    clickButton(modal);
+    if (dismiss)
+        clickButton(modal);
 }

@@ -16,12 +16,22 @@ QString boxText(const QWidget *box);
 // Clicks the box's only button, or the button with this text.
 void clickButton(QWidget *window, const QString &text = {});
 
+// The widget that has the keyboard focus once it is inside `window` (null if it never is):
+// keys are sent there, as a user's keys go.
+QWidget *focusIn(QWidget *window);
+
+// Dismisses a box as a user does: "enter" and "esc" as keys on its focused button, "click"
+// with the mouse on its button.
+void dismissBox(QWidget *box, const QString &how);
+
 // Records the text of every box that comes up while it lives, and dismisses each.
 class BoxRecorder : public QObject {
     Q_OBJECT
 public:
     BoxRecorder();
     QStringList texts;
+    // Off: the test dismisses the boxes itself; they are still recorded.
+    bool dismiss = true;
 
 private:
     void poll();
