@@ -8,7 +8,7 @@
 #include <QWidget>
 #include <QWindow>
 
-#include <xcb/xcb.h>
+#include "platform/xcb.h"
 
 #include <algorithm>
 #include <chrono>
@@ -23,29 +23,11 @@ namespace kuvo {
 
 namespace {
 
-template <class Reply> using ReplyPtr = std::unique_ptr<Reply, decltype(&std::free)>;
-
-template <class Reply> ReplyPtr<Reply> owned(Reply *reply)
-{
-    return ReplyPtr<Reply>(reply, &std::free);
-}
-
-xcb_connection_t *connection()
-{
-    const auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    return x11 ? x11->connection() : nullptr;
-}
-
-xcb_atom_t atom(xcb_connection_t *c, const char *name)
-{
-    const auto reply =
-        owned(xcb_intern_atom_reply(c, xcb_intern_atom(c, 1, std::strlen(name), name), nullptr));
-    return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-}
+using xcb::connection;
 
 std::optional<QMargins> readExtents(xcb_connection_t *c, xcb_window_t window, xcb_atom_t extents)
 {
-    const auto reply = owned(
+    const auto reply = xcb::reply(
         xcb_get_property_reply(c, xcb_get_property(c, 0, window, extents, XCB_ATOM_CARDINAL, 0, 4), nullptr));
     if (!reply || reply->format != 32 || xcb_get_property_value_length(reply.get()) != 16)
         return std::nullopt;
@@ -56,8 +38,8 @@ std::optional<QMargins> readExtents(xcb_connection_t *c, xcb_window_t window, xc
 
 bool supports(xcb_connection_t *c, xcb_window_t root, xcb_atom_t wanted)
 {
-    const xcb_atom_t supported = atom(c, "_NET_SUPPORTED");
-    const auto reply = owned(
+    const xcb_atom_t supported = xcb::existingAtom(c, "_NET_SUPPORTED");
+    const auto reply = xcb::reply(
         xcb_get_property_reply(c, xcb_get_property(c, 0, root, supported, XCB_ATOM_ATOM, 0, 4096), nullptr));
     if (!reply || reply->format != 32)
         return false;
@@ -73,9 +55,9 @@ std::optional<QMargins> requestFrameExtents(QWidget *window)
     if (!c)
         return std::nullopt;
     const auto id = static_cast<xcb_window_t>(window->winId());
-    const auto geometry = owned(xcb_get_geometry_reply(c, xcb_get_geometry(c, id), nullptr));
-    const xcb_atom_t request = atom(c, "_NET_REQUEST_FRAME_EXTENTS");
-    const xcb_atom_t extents = atom(c, "_NET_FRAME_EXTENTS");
+    const auto geometry = xcb::reply(xcb_get_geometry_reply(c, xcb_get_geometry(c, id), nullptr));
+    const xcb_atom_t request = xcb::existingAtom(c, "_NET_REQUEST_FRAME_EXTENTS");
+    const xcb_atom_t extents = xcb::existingAtom(c, "_NET_FRAME_EXTENTS");
     if (!geometry || !supports(c, geometry->root, request))
         return std::nullopt;
 
@@ -120,7 +102,9 @@ void placeFramed(QWidget *window, const QMargins &extents)
 
 bool centreOnScreen(QWidget *window)
 {
-    const std::optional<QMargins> extents = requestFrameExtents(window);
+    // A window that bypasses the window manager is its own frame.
+    const bool unmanaged = window->windowFlags().testFlag(Qt::X11BypassWindowManagerHint);
+    const std::optional<QMargins> extents = unmanaged ? QMargins() : requestFrameExtents(window);
     placeFramed(window, extents.value_or(QMargins()));
     return extents.has_value();
 }
@@ -131,7 +115,7 @@ void centreOnceFramed(QWidget *window)
     if (!c)
         return;
     const auto id = static_cast<xcb_window_t>(window->winId());
-    const xcb_atom_t extents = atom(c, "_NET_FRAME_EXTENTS");
+    const xcb_atom_t extents = xcb::existingAtom(c, "_NET_FRAME_EXTENTS");
     // The window manager sets the property when it frames the window, some time after the
     // map; Qt's own idea of the frame lags behind it and passes through nonsense values.
     auto *poll = new QTimer(window);

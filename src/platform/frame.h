@@ -11,6 +11,7 @@ namespace kuvo {
 // included, is centred on the screen's available area. The frame is the one the window
 // manager will draw, asked for with _NET_REQUEST_FRAME_EXTENTS before the window is mapped.
 // Returns false where no window manager answers (or off X11): the window itself is centred.
+// A window that bypasses the window manager is centred as it is.
 bool centreOnScreen(QWidget *window);
 
 // For a window that centreOnScreen could only centre by itself, just shown: centres its

@@ -2,15 +2,13 @@
 
 #include <QGuiApplication>
 
-#include <xcb/xcb.h>
+#include "platform/xcb.h"
 
 #include <cstdlib>
 #include <memory>
 #include <string>
 
-namespace kuvo::x11 {
-
-namespace {
+namespace kuvo::xcb {
 
 xcb_connection_t *connection()
 {
@@ -18,11 +16,20 @@ xcb_connection_t *connection()
     return x11 ? x11->connection() : nullptr;
 }
 
-template <class T> using Reply = std::unique_ptr<T, decltype(&std::free)>;
-template <class T> Reply<T> reply(T *p)
+xcb_atom_t existingAtom(xcb_connection_t *c, std::string_view name)
 {
-    return Reply<T>(p, &std::free);
+    const auto r = reply(xcb_intern_atom_reply(c, xcb_intern_atom(c, 1, name.size(), name.data()), nullptr));
+    return r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
 }
+
+} // namespace kuvo::xcb
+
+namespace kuvo::x11 {
+
+using xcb::connection;
+using xcb::reply;
+
+namespace {
 
 // Qt does not tell which screen of the display is the default one.
 int defaultScreen()
@@ -74,12 +81,11 @@ bool compositorRunning()
     xcb_connection_t *c = connection();
     if (!c)
         return false;
-    const std::string name = "_NET_WM_CM_S" + std::to_string(defaultScreen());
-    auto atom = reply(xcb_intern_atom_reply(c, xcb_intern_atom(c, 1, name.size(), name.c_str()), nullptr));
-    // Only-if-exists: no atom means no compositor has ever claimed the selection.
-    if (!atom || atom->atom == XCB_ATOM_NONE)
+    // No atom means no compositor has ever claimed the selection.
+    const xcb_atom_t selection = xcb::existingAtom(c, "_NET_WM_CM_S" + std::to_string(defaultScreen()));
+    if (selection == XCB_ATOM_NONE)
         return false;
-    auto owner = reply(xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, atom->atom), nullptr));
+    auto owner = reply(xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, selection), nullptr));
     return owner && owner->owner != XCB_WINDOW_NONE;
 }
 
