@@ -34,7 +34,9 @@ int main(int argc, char *argv[])
     kuvo::initApplication();
     setDesktopIdentity();
     Windows windows;
-    QObject::connect(fMain, &kuvo::Form::closed, &app, &QCoreApplication::quit);
+    // Not quit(): that asks every window to close first, and a dialog open at a termination
+    // signal would refuse it, leaving the program running with no window to show.
+    QObject::connect(fMain, &kuvo::Form::closed, &app, [] { QCoreApplication::exit(0); });
     saveOnSessionEnd(app);
     return app.exec();
 }
