@@ -1,15 +1,35 @@
 #include "app/identity.h"
+#include "app/platformchoice.h"
 #include "app/sessionend.h"
 #include "app/windows.h"
 #include "flash/mainwindow.h"
 #include "platform/application.h"
 #include "platform/termination.h"
+#include "platform/x11.h"
 
 #include <QApplication>
+
+#include <cstdio>
 
 int main(int argc, char *argv[])
 {
     kuvo::blockTerminationSignals();
+    QByteArrayList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.append(argv[i]);
+    const QByteArray chosen = chosenPlatform(arguments, qgetenv("QT_QPA_PLATFORM"));
+    switch (choosePlatform(chosen, needsX11(chosen) && kuvo::x11::displayReachable())) {
+    case PlatformChoice::NoX11:
+        std::fputs("kuvo: cannot open an X11 display; KUVO needs one (on a Wayland session, XWayland).\n",
+                   stderr);
+        return 1;
+    case PlatformChoice::X11:
+        qputenv("QT_QPA_PLATFORM", "xcb");
+        break;
+    case PlatformChoice::AsChosen:
+        break;
+    }
+
     QApplication app(argc, argv);
     kuvo::initApplication();
     setDesktopIdentity();

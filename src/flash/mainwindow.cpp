@@ -15,8 +15,6 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <chrono>
-#include <thread>
 
 TfMain *fMain = nullptr;
 
@@ -208,11 +206,11 @@ void TfMain::RunCycle()
 
 void TfMain::Timer1Timer()
 {
-    // Disabled before showing: waiting for the window to appear runs the event loop.
     Timer1->setEnabled(false);
-    fScreen->ShowNow();
-    // A hand-edited settings file must never freeze the program.
-    std::this_thread::sleep_for(std::chrono::milliseconds(std::clamp(Duration, 0, MaxDuration)));
+    // A flash that cannot be shown at once is skipped: input is held back meanwhile. A
+    // hand-edited settings file must never freeze the program either.
+    if (fScreen->ShowNow())
+        fScreen->HoldFor(std::clamp(Duration, 0, MaxDuration));
     fScreen->HideNow();
     Timer1->setEnabled(true);
 }

@@ -1,13 +1,12 @@
 #include "platform/x11.h"
 
 #include <QGuiApplication>
-#include <QWidget>
 
 #include <xcb/xcb.h>
 
-#include <array>
 #include <cstdlib>
-#include <cstring>
+#include <memory>
+#include <string>
 
 namespace kuvo::x11 {
 
@@ -15,17 +14,32 @@ namespace {
 
 xcb_connection_t *connection()
 {
-    const auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    const auto *x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
     return x11 ? x11->connection() : nullptr;
 }
 
-xcb_atom_t atom(xcb_connection_t *c, const char *name)
+template <class T> using Reply = std::unique_ptr<T, decltype(&std::free)>;
+template <class T> Reply<T> reply(T *p)
 {
-    const auto cookie = xcb_intern_atom(c, 0, std::strlen(name), name);
-    xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(c, cookie, nullptr);
-    const xcb_atom_t result = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-    std::free(reply);
-    return result;
+    return Reply<T>(p, &std::free);
+}
+
+// Qt does not tell which screen of the display is the default one.
+int defaultScreen()
+{
+    const char *display = std::getenv("DISPLAY");
+    const std::string name = display ? display : "";
+    const auto colon = name.rfind(':');
+    const auto dot = name.find('.', colon == std::string::npos ? 0 : colon);
+    return dot == std::string::npos ? 0 : std::atoi(name.c_str() + dot + 1);
+}
+
+xcb_screen_t *screenOf(xcb_connection_t *c, int number)
+{
+    xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(c));
+    for (int i = 0; it.rem && i < number; ++i)
+        xcb_screen_next(&it);
+    return it.rem ? it.data : nullptr;
 }
 
 } // namespace
@@ -36,39 +50,75 @@ void roundTrip()
         std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
 }
 
-WindowHints::WindowHints(QWidget *window) : window_(window)
+void setBlackBackground(unsigned long window)
+{
+    xcb_connection_t *c = connection();
+    const xcb_screen_t *screen = c ? screenOf(c, defaultScreen()) : nullptr;
+    if (!screen)
+        return;
+    const uint32_t black = screen->black_pixel;
+    xcb_change_window_attributes(c, xcb_window_t(window), XCB_CW_BACK_PIXEL, &black);
+}
+
+void takeDown(unsigned long window)
 {
     if (xcb_connection_t *c = connection()) {
-        motifHints_ = atom(c, "_MOTIF_WM_HINTS");
-        netWmState_ = atom(c, "_NET_WM_STATE");
-        skipTaskbar_ = atom(c, "_NET_WM_STATE_SKIP_TASKBAR");
-        skipPager_ = atom(c, "_NET_WM_STATE_SKIP_PAGER");
+        xcb_clear_area(c, 0, xcb_window_t(window), 0, 0, 0, 0);
+        xcb_unmap_window(c, xcb_window_t(window));
+        xcb_flush(c);
     }
 }
 
-void WindowHints::titleBarOnly()
+bool compositorRunning()
 {
     xcb_connection_t *c = connection();
     if (!c)
-        return;
-    enum : uint32_t { HintFunctions = 1, HintDecorations = 2 };
-    enum : uint32_t { FunctionMove = 4 };
-    enum : uint32_t { DecorBorder = 2, DecorTitle = 8 };
-    // flags, functions, decorations, input mode, status
-    const std::array<uint32_t, 5> hints = {HintFunctions | HintDecorations, FunctionMove,
-                                           DecorBorder | DecorTitle, 0, 0};
-    xcb_change_property(c, XCB_PROP_MODE_REPLACE, static_cast<xcb_window_t>(window_->winId()), motifHints_,
-                        motifHints_, 32, hints.size(), hints.data());
+        return false;
+    const std::string name = "_NET_WM_CM_S" + std::to_string(defaultScreen());
+    auto atom = reply(xcb_intern_atom_reply(c, xcb_intern_atom(c, 1, name.size(), name.c_str()), nullptr));
+    // Only-if-exists: no atom means no compositor has ever claimed the selection.
+    if (!atom || atom->atom == XCB_ATOM_NONE)
+        return false;
+    auto owner = reply(xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, atom->atom), nullptr));
+    return owner && owner->owner != XCB_WINDOW_NONE;
 }
 
-void WindowHints::skipTaskbarAndPager()
+std::optional<std::vector<QRgb>> screenPixels(const std::vector<QPoint> &points)
 {
     xcb_connection_t *c = connection();
-    if (!c)
-        return;
-    const std::array<xcb_atom_t, 2> states = {skipTaskbar_, skipPager_};
-    xcb_change_property(c, XCB_PROP_MODE_REPLACE, static_cast<xcb_window_t>(window_->winId()), netWmState_,
-                        XCB_ATOM_ATOM, 32, states.size(), states.data());
+    const xcb_screen_t *screen = c ? screenOf(c, defaultScreen()) : nullptr;
+    if (!screen)
+        return std::nullopt;
+    std::vector<xcb_get_image_cookie_t> cookies;
+    cookies.reserve(points.size());
+    for (const QPoint &p : points)
+        cookies.push_back(xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, screen->root, int16_t(p.x()),
+                                        int16_t(p.y()), 1, 1, ~0u));
+    std::vector<QRgb> colours;
+    bool complete = true;
+    for (const auto cookie : cookies) {
+        auto image = reply(xcb_get_image_reply(c, cookie, nullptr));
+        // Depth 24 in 32-bit pixels, least significant byte first: what every X server on a PC
+        // gives. Any other layout reads as unconfirmed, never as a match.
+        if (!image || image->depth != 24 || xcb_get_image_data_length(image.get()) < 4
+            || xcb_get_setup(c)->image_byte_order != XCB_IMAGE_ORDER_LSB_FIRST) {
+            complete = false;
+            continue;
+        }
+        const uint8_t *pixel = xcb_get_image_data(image.get());
+        colours.push_back(qRgb(pixel[2], pixel[1], pixel[0]));
+    }
+    if (!complete)
+        return std::nullopt;
+    return colours;
+}
+
+bool displayReachable()
+{
+    xcb_connection_t *c = xcb_connect(nullptr, nullptr);
+    const bool reachable = !xcb_connection_has_error(c);
+    xcb_disconnect(c);
+    return reachable;
 }
 
 } // namespace kuvo::x11

@@ -1,8 +1,10 @@
 #pragma once
 
-#include <cstdint>
+#include <QPoint>
+#include <QRgb>
 
-class QWidget;
+#include <optional>
+#include <vector>
 
 namespace kuvo::x11 {
 
@@ -12,27 +14,24 @@ namespace kuvo::x11 {
 // QGuiApplication::sync() it runs no event handlers.
 void roundTrip();
 
-// The window-manager hints of a window that must appear at once whenever it is shown. The
-// atoms are looked up once, so that showing costs no round trip to the server.
-class WindowHints {
-public:
-    explicit WindowHints(QWidget *window);
+// Gives a window a black background, which the X server shows wherever the window has no
+// picture of its own yet (at each map, before the first paint) and after takeDown().
+void setBlackBackground(unsigned long window);
 
-    // A title bar and a thin border, and no minimise, maximise or close buttons. Qt's own hints
-    // leave the decorations to the window manager, which then shows every button.
-    void titleBarOnly();
+// Takes a window off the screen at once, ahead of the toolkit's own bookkeeping for hiding it:
+// clears it to its background, then unmaps it. Windows of other programs that it uncovers keep
+// its last picture until they repaint; what they keep then is the background, not the content.
+void takeDown(unsigned long window);
 
-    // Off the taskbar and the pager. Window managers drop these states when a window is
-    // withdrawn, so this is called before every showing; Qt merges its own states into the
-    // property when it maps the window.
-    void skipTaskbarAndPager();
+// Whether a compositing manager runs on the default screen (owns _NET_WM_CM_S<screen>). Windows
+// then reach the screen only once it has painted them, some frames after the map.
+bool compositorRunning();
 
-private:
-    QWidget *window_;
-    std::uint32_t motifHints_ = 0;
-    std::uint32_t netWmState_ = 0;
-    std::uint32_t skipTaskbar_ = 0;
-    std::uint32_t skipPager_ = 0;
-};
+// The colours the screen shows at these points of the root window, as the user sees them (with
+// a compositor, what it has painted), in one round trip; nothing off X11 or on an error.
+std::optional<std::vector<QRgb>> screenPixels(const std::vector<QPoint> &points);
+
+// Whether the X display that DISPLAY names can be opened.
+bool displayReachable();
 
 } // namespace kuvo::x11

@@ -1,17 +1,51 @@
 #include "screen/screenwindow.h"
 
+#include "platform/windowsystem.h"
 #include "platform/x11.h"
 
-#include <QCoreApplication>
-#include <QDeadlineTimer>
-#include <QEventLoop>
+#include <QFontMetricsF>
 #include <QPainter>
-#include <QTimer>
+#include <QStyle>
+#include <QStyleOptionFrame>
+#include <QStyleOptionTitleBar>
+#include <QTextLayout>
 #include <QWindow>
 
+#include <chrono>
 #include <cmath>
+#include <cstdlib>
 
 TfScreen *fScreen = nullptr;
+
+namespace {
+
+constexpr int ClientWidth = 479;
+constexpr int ClientHeight = 213;
+
+// A label's text with its accelerator marks taken out, as Qt's own labels do it: "&" shows the
+// next character underlined, "&&" one "&", and a last lone "&" nothing.
+struct Marked {
+    QString text;
+    QList<int> underlined;
+};
+
+Marked withoutMarks(const QString &text)
+{
+    Marked marked;
+    marked.text.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == QLatin1Char('&')) {
+            if (++i == text.size())
+                break;
+            if (text[i] != QLatin1Char('&'))
+                marked.underlined.append(int(marked.text.size()));
+        }
+        marked.text.append(text[i]);
+    }
+    return marked;
+}
+
+} // namespace
 
 FlashLabel::FlashLabel(QWidget *parent) : QWidget(parent)
 {
@@ -30,49 +64,176 @@ void FlashLabel::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.fillRect(rect(), Qt::black);
     painter.setPen(Qt::blue);
-    constexpr int flags =
-        Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap | Qt::TextShowMnemonic | Qt::TextExpandTabs;
-    const QRect needed = painter.boundingRect(rect(), flags, text_);
+
+    // Laid out by hand: QPainter::drawText turns tabs into blanks unless the text is
+    // left-aligned.
+    const Marked marked = withoutMarks(text_);
+    QTextOption option(Qt::AlignHCenter);
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    option.setTabStopDistance(8 * QFontMetricsF(font(), this).averageCharWidth());
+    QTextLayout layout(marked.text, font(), this);
+    layout.setTextOption(option);
+    QList<QTextLayout::FormatRange> formats;
+    for (const int at : marked.underlined) {
+        QTextCharFormat underline;
+        underline.setFontUnderline(true);
+        formats.append({at, 1, underline});
+    }
+    layout.setFormats(formats);
+    qreal textHeight = 0;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width());
+        line.setPosition(QPointF(0, textHeight));
+        textHeight += line.height();
+    }
+    layout.endLayout();
     // Centred on whole pixels, rounding down, also when the text is taller than the label.
-    const int top = int(std::floor((height() - needed.height()) / 2.0));
-    painter.drawText(QRect(0, top, width(), needed.height()), flags, text_);
+    const int top = int(std::floor((height() - std::ceil(textHeight)) / 2.0));
+    layout.draw(&painter, QPointF(0, top));
 }
 
 TfScreen::TfScreen()
-    : kuvo::Form(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint
-                 | Qt::WindowDoesNotAcceptFocus),
-      hints_(this)
+    // A tool window: showing any other kind closes the program's open menus (Qt closes popups
+    // when a window is shown, unless it is a tool, a popup or a tooltip).
+    : kuvo::Form(Qt::Tool | Qt::X11BypassWindowManagerHint | Qt::FramelessWindowHint
+                 | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus)
 {
     setWindowTitle(QStringLiteral("fScreen"));
     setAttribute(Qt::WA_ShowWithoutActivating);
-    setFixedSize(479, 213);
-    lfMessage = kuvo::place(new FlashLabel(this), 0, 0, 479, 213);
-    // Made now, so that it is marked as staying on top from start-up on.
-    winId();
-    hints_.titleBarOnly();
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    QStyleOptionTitleBar bar;
+    bar.initFrom(this);
+    border_ = style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, this);
+    captionHeight_ = style()->pixelMetric(QStyle::PM_TitleBarHeight, &bar, this);
+    setFixedSize(ClientWidth + 2 * border_, ClientHeight + 2 * border_ + captionHeight_);
+    const QRect client = clientRect();
+    lfMessage = kuvo::place(new FlashLabel(this), client.x(), client.y(), client.width(), client.height());
+    // Made now, with its flags, so that showing it later only maps it.
+    kuvo::x11::setBlackBackground(winId());
 }
 
-void TfScreen::ShowNow()
+QRect TfScreen::captionRect() const
 {
-    hints_.skipTaskbarAndPager();
-    showNormal();
-    raise();
+    return QRect(border_, border_, width() - 2 * border_, captionHeight_);
+}
 
-    // X maps a window asynchronously and Qt paints nothing before the window is exposed:
-    // without this wait the whole flash would show stale pixels. User input stays queued.
-    QDeadlineTimer deadline(1000);
-    QTimer wake;
-    wake.setSingleShot(true);
-    while (!windowHandle()->isExposed() && !deadline.hasExpired()) {
-        wake.start(int(deadline.remainingTime()));
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::WaitForMoreEvents);
+QRect TfScreen::clientRect() const
+{
+    return QRect(border_, border_ + captionHeight_, ClientWidth, ClientHeight);
+}
+
+void TfScreen::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), palette().window());
+    QStyleOptionFrame frame;
+    frame.initFrom(this);
+    frame.state |= QStyle::State_Active;
+    frame.lineWidth = border_;
+    style()->drawPrimitive(QStyle::PE_FrameWindow, &frame, &painter, this);
+
+    // The caption as Qt's MDI windows draw theirs, with the label and no buttons.
+    QStyleOptionTitleBar bar;
+    bar.initFrom(this);
+    bar.rect = captionRect();
+    bar.text = windowTitle();
+    bar.subControls = QStyle::SC_TitleBarLabel;
+    bar.activeSubControls = QStyle::SC_None;
+    bar.titleBarFlags = Qt::Window | Qt::WindowTitleHint;
+    bar.titleBarState = Qt::WindowActive;
+    bar.state |= QStyle::State_Active;
+    style()->drawComplexControl(QStyle::CC_TitleBar, &bar, &painter, this);
+}
+
+std::vector<TfScreen::Sample> TfScreen::samples()
+{
+    const QImage image = grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QPoint origin = mapToGlobal(QPoint());
+    std::vector<Sample> result;
+    const auto take = [&](QPoint at) { result.push_back({origin + at, image.pixel(at)}); };
+    // The text itself, spread over it, and the caption bar, so that the picture of some other
+    // window cannot pass for ours, and an empty message is confirmed too.
+    const QRect client = clientRect();
+    std::vector<QPoint> ink;
+    for (int y = client.top(); y <= client.bottom(); ++y)
+        for (int x = client.left(); x <= client.right(); ++x)
+            if (qBlue(image.pixel(x, y)) >= 128)
+                ink.emplace_back(x, y);
+    constexpr std::size_t InkSamples = 8;
+    for (std::size_t i = 0; i < std::min(ink.size(), InkSamples); ++i)
+        take(ink[i * ink.size() / std::min(ink.size(), InkSamples)]);
+    const QRect caption = captionRect();
+    take(QPoint(caption.left() + 2, caption.center().y()));
+    take(QPoint(caption.right() - 2, caption.center().y()));
+    take(client.topLeft());
+    take(client.bottomRight());
+    return result;
+}
+
+bool TfScreen::samplesOnScreen(const std::vector<Sample> &samples) const
+{
+    std::vector<QPoint> points;
+    for (const Sample &s : samples)
+        points.push_back(s.at);
+    const auto shown = kuvo::x11::screenPixels(points);
+    if (!shown)
+        return false;
+    // Compositors may blend a little (glx backends round differently from the X server).
+    constexpr int Tolerance = 24;
+    const auto near = [](QRgb a, QRgb b) {
+        return std::abs(qRed(a) - qRed(b)) <= Tolerance && std::abs(qGreen(a) - qGreen(b)) <= Tolerance
+               && std::abs(qBlue(a) - qBlue(b)) <= Tolerance;
+    };
+    for (std::size_t i = 0; i < samples.size(); ++i)
+        if (!near(samples[i].colour, (*shown)[i]))
+            return false;
+    return true;
+}
+
+bool TfScreen::ShowNow()
+{
+    using namespace std::chrono_literals;
+    // Longer, and the program would seem to hang: input is held back while a flash is up.
+    const QDeadlineTimer bound(250ms, Qt::PreciseTimer);
+    composited_ = kuvo::x11::compositorRunning();
+    const std::vector<Sample> expected = composited_ ? samples() : std::vector<Sample>();
+    // X does not restack a window when it maps it: raised first, it maps above a fullscreen
+    // window too.
+    raise();
+    show();
+    bool onScreen = kuvo::serveWindowSystemUntil(bound, [this] { return windowHandle()->isExposed(); });
+    // Qt has sent the picture of the exposed window before it reports it exposed, and the X
+    // server draws it about now: counting from the end of the round trip would lengthen every
+    // flash by it.
+    shownAt_ = std::chrono::steady_clock::now();
+    if (onScreen) {
+        kuvo::x11::roundTrip();
+        // A compositor paints the window some frames later: read back what the screen shows.
+        if (composited_) {
+            onScreen = kuvo::serveWindowSystemUntil(
+                bound, [&] { return samplesOnScreen(expected); }, 1ms);
+            shownAt_ = std::chrono::steady_clock::now();
+        }
     }
-    repaint();
-    kuvo::x11::roundTrip();
+    if (!onScreen)
+        HideNow();
+    return onScreen;
+}
+
+void TfScreen::HoldFor(int milliseconds)
+{
+    const QDeadlineTimer end(shownAt_ + std::chrono::milliseconds(milliseconds), Qt::PreciseTimer);
+    kuvo::serveWindowSystemUntil(end, [] { return false; });
 }
 
 void TfScreen::HideNow()
 {
+    // Qt's hiding does much work before it unmaps, and the windows below keep the flash's
+    // pixels until their programs repaint: blacked out first, the text is gone at once. A
+    // compositor, which may take a frame to notice an unmap, shows the black too.
+    if (isVisible())
+        kuvo::x11::takeDown(winId());
     hide();
     kuvo::x11::roundTrip();
 }

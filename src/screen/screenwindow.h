@@ -1,10 +1,15 @@
 #pragma once
 
 #include "platform/form.h"
-#include "platform/x11.h"
+
+#include <QRgb>
+
+#include <chrono>
+#include <vector>
 
 // The flash label: opaque black, blue "Arial" 37 pixels, centred both ways and word-wrapped;
-// "&" underlines the next character and "&&" shows one "&".
+// "&" underlines the next character and "&&" shows one "&"; tabs advance to stops every eight
+// average character widths.
 class FlashLabel : public QWidget {
     Q_OBJECT
 public:
@@ -20,8 +25,9 @@ private:
     QString text_;
 };
 
-// The stay-on-top window a flash shows. It never takes the keyboard focus, so nothing the
-// user types, here or in another program, is lost to it.
+// The window a flash shows: no window manager handles it, so none can stack a fullscreen window
+// above it, move it, decorate it or give it a taskbar entry, and it never takes the keyboard
+// focus. It draws its own thin border and a caption bar without buttons.
 class TfScreen : public kuvo::Form {
     Q_OBJECT
 public:
@@ -29,13 +35,33 @@ public:
 
     FlashLabel *lfMessage;
 
-    // Shows the window and returns only once its content is on the screen.
-    void ShowNow();
-    // Hides the window and returns once the X server has taken it down.
+    // Shows the window above every other one and returns once its content is on the screen;
+    // false when that did not happen within a quarter second (the window is hidden again).
+    bool ShowNow();
+    // Keeps the content on the screen for this many milliseconds, from when it got there.
+    void HoldFor(int milliseconds);
+    // Takes the content off the screen and returns once the X server has taken the window down.
     void HideNow();
 
+    // The caption bar and the border around the client area, in window pixels.
+    QRect captionRect() const;
+    QRect clientRect() const;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
 private:
-    kuvo::x11::WindowHints hints_;
+    struct Sample {
+        QPoint at;
+        QRgb colour;
+    };
+    std::vector<Sample> samples();
+    bool samplesOnScreen(const std::vector<Sample> &samples) const;
+
+    int border_ = 0;
+    int captionHeight_ = 0;
+    bool composited_ = false;
+    std::chrono::steady_clock::time_point shownAt_;
 };
 
 extern TfScreen *fScreen;

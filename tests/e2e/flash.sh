@@ -30,12 +30,23 @@ client_geometry "$flash"
 focus=$(xdotool getwindowfocus getwindowname)
 [ "$focus" = Quorvane ] || fail "the flash took the focus from the main window (focus: $focus)"
 
+# The window draws its own border, the same all round, and a caption bar above the client area.
+border=$(((WIDTH - 479) / 2))
+caption=$((HEIGHT - 213 - 2 * border))
+[ "$border" -gt 0 ] && [ $((WIDTH - 479)) -eq $((2 * border)) ] && [ "$caption" -gt 10 ] \
+    || fail "flash window is ${WIDTH}x${HEIGHT}: no 479x213 client area with a border and a caption"
 # Anti-aliased glyph edges are darker blues: every pixel should have no red and no green.
-read -r blue black total < <(convert "$work/flash.png" -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage \
+read -r blue black total < <(convert "$work/flash.png" \
+    -crop "479x213+$((X + border))+$((Y + border + caption))" +repage \
     -depth 8 txt:- | awk -F'[(),]' 'NR > 1 { n++; if ($3 == 0 && $4 == 0) { if ($5 >= 128) b++; else k++ } }
                                     END { print b + 0, k + 0, n + 0 }')
-echo "flash window ${WIDTH}x${HEIGHT} at $X,$Y: $blue blue, $black black of $total pixels"
-[ "$total" -eq $((479 * 213)) ] || fail "flash window is ${WIDTH}x${HEIGHT}, not 479x213"
+echo "flash window ${WIDTH}x${HEIGHT} at $X,$Y, client area at +$border+$((border + caption)):" \
+    "$blue blue, $black black of $total pixels"
+[ "$total" -eq $((479 * 213)) ] || fail "the client area is not 479x213"
+# The caption bar is drawn, not left black.
+lit=$(convert "$work/flash.png" -crop "479x${caption}+$((X + border))+$((Y + border))" +repage -depth 8 txt:- \
+    | awk -F'[(),]' 'NR > 1 && $3 + $4 + $5 > 96 { n++ } END { print n + 0 }')
+[ "$lit" -gt $((479 * caption / 2)) ] || fail "no caption bar above the client area ($lit light pixels)"
 [ "$blue" -gt 300 ] || fail "no blue text in the flash"
 [ $((blue + black)) -eq "$total" ] || fail "the flash is not all blue on black"
 

@@ -1,6 +1,7 @@
 #include "platform/application.h"
 #include "screen/screenwindow.h"
 
+#include <QFontMetricsF>
 #include <QImage>
 #include <QTest>
 
@@ -66,6 +67,20 @@ private slots:
         const Ink one = render("Short");
         const Ink many = render("A message much longer than one line of the window can hold");
         QVERIFY(many.box.height() > 2 * one.box.height());
+    }
+
+    // Tab stops every eight average character widths, also in centred text: a second tab
+    // moves the next letter on by one whole stop.
+    void tabsGoToTabStops()
+    {
+        QWidget parent;
+        FlashLabel label(&parent);
+        const qreal stop = 8 * QFontMetricsF(label.font()).averageCharWidth();
+        const int oneTab = render("a\tb").box.width();
+        const int twoTabs = render("a\t\tb").box.width();
+        QVERIFY2(qAbs(twoTabs - oneTab - stop) <= 1.5,
+                 qPrintable(QStringLiteral("%1 %2 %3").arg(oneTab).arg(twoTabs).arg(stop)));
+        QVERIFY(oneTab > stop - 10);
     }
 
     void emptyTextIsAllBlack()
