@@ -194,6 +194,8 @@ struct Showing {
     std::optional<xcb_translate_coordinates_cookie_t> placeAsked;
     std::optional<std::pair<int, int>> place;
     bool activeChanged = false;
+    // The longest time between two looks at the pixels: what the times may be off by.
+    double longestGapMs = 0;
 };
 
 // Times every showing of the window. Its band for the pixels is read through the X server
@@ -269,7 +271,8 @@ int watchFlashes(const char *frameBuffer, const std::string &caption, int count)
 
     std::optional<Rect> rect;
     std::optional<Clock::time_point> previousMap;
-    std::printf("# map_to_content_ms visible_ms gone_after_content_ms period_ms blank x y active_changed\n");
+    std::printf("# map_to_content_ms visible_ms gone_after_content_ms period_ms blank x y active_changed "
+                "longest_gap_ms\n");
     std::fflush(stdout);
     for (int flash = -1; flash < count;) {
         auto e = d.next(1000);
@@ -298,9 +301,13 @@ int watchFlashes(const char *frameBuffer, const std::string &caption, int count)
                 showing.gone || (showing.clientUnmapped && msSince(*showing.clientUnmapped) > 30);
             return goneOrUnmapped && (!showing.on || showing.off);
         };
+        std::optional<Clock::time_point> lastLook;
         while (!over()) {
             const bool content = showsContent(fb, *rect);
             const Clock::time_point now = Clock::now();
+            if (lastLook)
+                showing.longestGapMs = std::max(showing.longestGapMs, msSince(*lastLook, now));
+            lastLook = now;
             if (content && !showing.on) {
                 showing.on = now;
                 showing.placeAsked = xcb_translate_coordinates(d.c, *client, d.screen->root, 0, 0);
@@ -335,11 +342,11 @@ int watchFlashes(const char *frameBuffer, const std::string &caption, int count)
             continue;
         const int changed = showing.activeChanged ? 1 : 0;
         if (showing.on && showing.place)
-            std::printf("%.2f %.2f %.2f %.2f 0 %d %d %d\n", msSince(mapped, *showing.on),
+            std::printf("%.2f %.2f %.2f %.2f 0 %d %d %d %.2f\n", msSince(mapped, *showing.on),
                         msSince(*showing.on, *showing.off), msSince(*showing.off, *showing.gone), period,
-                        showing.place->first, showing.place->second, changed);
+                        showing.place->first, showing.place->second, changed, showing.longestGapMs);
         else
-            std::printf("- - - %.2f 1 - - %d\n", period, changed);
+            std::printf("- - - %.2f 1 - - %d %.2f\n", period, changed, showing.longestGapMs);
         std::fflush(stdout);
     }
     return 0;
@@ -401,22 +408,16 @@ int typeInto(const std::string &caption, bool fullscreen)
                 xcb_flush(d.c);
             }
             break;
-        case XCB_FOCUS_IN: {
-            const auto *focus = reinterpret_cast<xcb_focus_in_event_t *>(e.get());
-            if (focus->mode == XCB_NOTIFY_MODE_GRAB || focus->mode == XCB_NOTIFY_MODE_UNGRAB
-                || focus->detail == XCB_NOTIFY_DETAIL_INFERIOR)
-                break;
-            std::printf("focused\n");
-            focused = true;
-            break;
-        }
+        case XCB_FOCUS_IN:
         case XCB_FOCUS_OUT: {
-            const auto *focus = reinterpret_cast<xcb_focus_out_event_t *>(e.get());
+            const auto *focus = reinterpret_cast<xcb_focus_in_event_t *>(e.get());
             // A keyboard grab (a window manager's key binding) is not a change of focus.
             if (focus->mode == XCB_NOTIFY_MODE_GRAB || focus->mode == XCB_NOTIFY_MODE_UNGRAB
                 || focus->detail == XCB_NOTIFY_DETAIL_INFERIOR)
                 break;
-            std::printf("focus-out\n");
+            const bool in = (e->response_type & 0x7f) == XCB_FOCUS_IN;
+            std::printf(in ? "focused\n" : "focus-out\n");
+            focused = focused || in;
             break;
         }
         case XCB_KEY_PRESS:

@@ -21,7 +21,7 @@ if grep -qE "runtime error|Sanitizer" "$work/trial/kuvo.log"; then
     cat "$work/trial/kuvo.log" >&2
     fail "sanitizer report above"
 fi
-read -r min median max blank lost focus places <<<"$(flash_summary "$work/trial" "$flashes")"
+read -r min median max blank lost focus places _ <<<"$(flash_summary "$work/trial" "$flashes")"
 echo "$desktop, $fullscreen: text on screen $min / $median / $max ms, $blank of $flashes without text," \
     "$lost keys lost, focus taken: $focus, $places places"
 [ "$blank" = 0 ] || fail "$blank of $flashes flashes showed no text on $desktop: $(cat "$work/trial/flashes")"

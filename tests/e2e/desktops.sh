@@ -154,7 +154,8 @@ try_flashes() {
     local window_pid=$!
     pids+=($window_pid)
     wait_for 10 grep -q focused "$folder/window" || { echo "the other window never had the focus" >&2; return 1; }
-    "$flashprobe" flashes "$framebuffer" fScreen "$count" >"$folder/flashes" &
+    # shellcheck disable=SC2086 # a command prefix, such as chrt, or nothing
+    ${probe_priority:-} "$flashprobe" flashes "$framebuffer" fScreen "$count" >"$folder/flashes" &
     local probe_pid=$!
     typist "$folder/stop" "$folder/typed" &
     local typist_pid=$!
@@ -173,7 +174,7 @@ try_flashes() {
 
 # Sums up a trial's folder on one line: text on screen min, median and max (ms), flashes
 # without text of COUNT (shown blank, or never shown at all), keys lost, focus taken (yes/no),
-# places the window was shown at.
+# places the window was shown at, the probe's longest time between two looks (ms).
 flash_summary() {
     local folder=$1 count=$2
     local data
@@ -181,7 +182,7 @@ flash_summary() {
     local times
     times=$(awk '$5 == 0 { print $2 }' <<<"$data" | sort -n |
         awk '{ v[NR] = $1 } END { if (NR) printf "%.2f %.2f %.2f", v[1], v[int((NR + 1) / 2)], v[NR]; else print "- - -" }')
-    local seen lost focus places
+    local seen lost focus places gap
     seen=$(awk '$5 == 0' <<<"$data" | wc -l)
     lost=$(($(cat "$folder/typed" 2>/dev/null || echo 0) - $(grep -c '^key' "$folder/window" || true)))
     focus=no
@@ -189,5 +190,6 @@ flash_summary() {
         focus=yes
     fi
     places=$(awk '$5 == 0 { print $6, $7 }' <<<"$data" | sort -u | wc -l)
-    echo "$times $((count - seen)) $lost $focus $places"
+    gap=$(awk '$9 > max { max = $9 } END { printf "%.2f", max }' <<<"$data")
+    echo "$times $((count - seen)) $lost $focus $places $gap"
 }
