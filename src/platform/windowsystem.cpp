@@ -11,15 +11,20 @@ namespace kuvo {
 
 namespace {
 
-// Wakes the GUI thread's event dispatcher at the deadline, and every `recheck` until then: with
-// timers excluded nothing else would end its wait. A wake-up sent before the dispatcher blocks
-// is kept, so none is lost.
+using Clock = std::chrono::steady_clock;
+
+// Waking a thread takes a tenth of a millisecond or more, a flash must end to within a fraction
+// of one: this much before the deadline the GUI thread stops sleeping and polls.
+constexpr std::chrono::microseconds Spin(400);
+
+// Wakes the GUI thread's event dispatcher just before the deadline, and every `recheck` until
+// then: with timers excluded nothing else would end its wait. A wake-up sent before the
+// dispatcher blocks is kept, so none is lost.
 class Waker {
 public:
-    Waker(QDeadlineTimer deadline, std::chrono::microseconds recheck)
+    Waker(Clock::time_point end, std::chrono::microseconds recheck)
         : dispatcher_(QAbstractEventDispatcher::instance()),
-          thread_(
-              [this, end = deadline.deadline<std::chrono::steady_clock>(), recheck] { run(end, recheck); })
+          thread_([this, end, recheck] { run(end - Spin, recheck); })
     {
     }
     Waker(const Waker &) = delete;
@@ -34,11 +39,11 @@ public:
     }
 
 private:
-    void run(std::chrono::steady_clock::time_point end, std::chrono::microseconds recheck)
+    void run(Clock::time_point end, std::chrono::microseconds recheck)
     {
         std::unique_lock lock(mutex_);
         for (;;) {
-            const auto now = std::chrono::steady_clock::now();
+            const auto now = Clock::now();
             const auto next = recheck.count() > 0 ? std::min(end, now + recheck) : end;
             if (wake_.wait_until(lock, next, [this] { return stopped_; }))
                 return;
@@ -63,13 +68,15 @@ bool serveWindowSystemUntil(QDeadlineTimer deadline, const std::function<bool()>
 {
     if (done())
         return true;
-    const Waker waker(deadline, recheck);
+    const Clock::time_point end = deadline.deadline<Clock>();
+    const Waker waker(end, recheck);
     // Qt 6 still honours X11ExcludeTimers, in its glib and its Unix dispatchers alike.
     constexpr QEventLoop::ProcessEventsFlags windowSystemOnly = QEventLoop::ExcludeUserInputEvents
                                                                 | QEventLoop::ExcludeSocketNotifiers
                                                                 | QEventLoop::X11ExcludeTimers;
-    while (!deadline.hasExpired()) {
-        QCoreApplication::processEvents(windowSystemOnly | QEventLoop::WaitForMoreEvents);
+    for (Clock::time_point now = Clock::now(); now < end; now = Clock::now()) {
+        QCoreApplication::processEvents(end - now > Spin ? windowSystemOnly | QEventLoop::WaitForMoreEvents
+                                                         : windowSystemOnly);
         if (done())
             return true;
     }

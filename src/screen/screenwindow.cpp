@@ -2,6 +2,7 @@
 
 #include "platform/windowsystem.h"
 #include "platform/x11.h"
+#include "screen/screenpixels.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -13,7 +14,6 @@
 
 #include <chrono>
 #include <cmath>
-#include <cstdlib>
 
 TfScreen *fScreen = nullptr;
 
@@ -146,49 +146,43 @@ void TfScreen::paintEvent(QPaintEvent *)
     style()->drawComplexControl(QStyle::CC_TitleBar, &bar, &painter, this);
 }
 
-std::vector<TfScreen::Sample> TfScreen::samples()
+TfScreen::Samples TfScreen::samples()
 {
+    // In device pixels, as the X server counts them.
     const QImage image = grab().toImage().convertToFormat(QImage::Format_RGB32);
-    const QPoint origin = mapToGlobal(QPoint());
-    std::vector<Sample> result;
-    const auto take = [&](QPoint at) { result.push_back({origin + at, image.pixel(at)}); };
+    const qreal scale = image.devicePixelRatio();
+    const auto device = [scale](QPoint p) { return (QPointF(p) * scale).toPoint(); };
+    const QPoint origin = device(mapToGlobal(QPoint()));
+    Samples result;
+    const auto take = [&](QPoint at) {
+        result.points.push_back(origin + at);
+        result.picture.push_back(image.pixel(at));
+    };
     // The text itself, spread over it, and the caption bar, so that the picture of some other
     // window cannot pass for ours, and an empty message is confirmed too.
-    const QRect client = clientRect();
+    const QRect client(device(clientRect().topLeft()), device(clientRect().bottomRight()));
     std::vector<QPoint> ink;
     for (int y = client.top(); y <= client.bottom(); ++y)
         for (int x = client.left(); x <= client.right(); ++x)
-            if (qBlue(image.pixel(x, y)) >= 128)
+            if (qBlue(image.pixel(x, y)) >= 192)
                 ink.emplace_back(x, y);
     constexpr std::size_t InkSamples = 8;
-    for (std::size_t i = 0; i < std::min(ink.size(), InkSamples); ++i)
-        take(ink[i * ink.size() / std::min(ink.size(), InkSamples)]);
+    const std::size_t inkSamples = std::min(ink.size(), InkSamples);
+    for (std::size_t i = 0; i < inkSamples; ++i)
+        take(ink[i * ink.size() / inkSamples]);
     const QRect caption = captionRect();
-    take(QPoint(caption.left() + 2, caption.center().y()));
-    take(QPoint(caption.right() - 2, caption.center().y()));
+    take(device(QPoint(caption.left() + 2, caption.center().y())));
+    take(device(QPoint(caption.right() - 2, caption.center().y())));
     take(client.topLeft());
     take(client.bottomRight());
+    result.before = kuvo::x11::screenPixels(result.points).value_or(std::vector<QRgb>());
     return result;
 }
 
-bool TfScreen::samplesOnScreen(const std::vector<Sample> &samples) const
+bool TfScreen::samplesOnScreen(const Samples &samples) const
 {
-    std::vector<QPoint> points;
-    for (const Sample &s : samples)
-        points.push_back(s.at);
-    const auto shown = kuvo::x11::screenPixels(points);
-    if (!shown)
-        return false;
-    // Compositors may blend a little (glx backends round differently from the X server).
-    constexpr int Tolerance = 24;
-    const auto near = [](QRgb a, QRgb b) {
-        return std::abs(qRed(a) - qRed(b)) <= Tolerance && std::abs(qGreen(a) - qGreen(b)) <= Tolerance
-               && std::abs(qBlue(a) - qBlue(b)) <= Tolerance;
-    };
-    for (std::size_t i = 0; i < samples.size(); ++i)
-        if (!near(samples[i].colour, (*shown)[i]))
-            return false;
-    return true;
+    const auto shown = kuvo::x11::screenPixels(samples.points);
+    return shown && showsPicture(*shown, samples.picture, samples.before);
 }
 
 bool TfScreen::ShowNow()
@@ -197,7 +191,7 @@ bool TfScreen::ShowNow()
     // Longer, and the program would seem to hang: input is held back while a flash is up.
     const QDeadlineTimer bound(250ms, Qt::PreciseTimer);
     composited_ = kuvo::x11::compositorRunning();
-    const std::vector<Sample> expected = composited_ ? samples() : std::vector<Sample>();
+    const Samples expected = composited_ ? samples() : Samples();
     // X does not restack a window when it maps it: raised first, it maps above a fullscreen
     // window too.
     raise();

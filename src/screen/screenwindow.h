@@ -51,12 +51,15 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    struct Sample {
-        QPoint at;
-        QRgb colour;
+    // Points of the screen, what the window shows there, and what they showed before it was
+    // mapped.
+    struct Samples {
+        std::vector<QPoint> points;
+        std::vector<QRgb> picture;
+        std::vector<QRgb> before;
     };
-    std::vector<Sample> samples();
-    bool samplesOnScreen(const std::vector<Sample> &samples) const;
+    Samples samples();
+    bool samplesOnScreen(const Samples &samples) const;
 
     int border_ = 0;
     int captionHeight_ = 0;

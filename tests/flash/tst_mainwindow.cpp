@@ -224,6 +224,24 @@ private slots:
         QCOMPARE(state(), QStringLiteral("running"));
     }
 
+    // A flash the window system does not show in time is skipped, not held for its Duration,
+    // and the next one comes an Interval later.
+    void unshownFlashIsSkippedAndTheCycleGoesOn()
+    {
+        Program program("Interval=1\r\nDuration=2000\r\n");
+        fScreen->setAttribute(Qt::WA_DontShowOnScreen);
+        QSignalSpy ticks(fMain->Timer1, &kuvo::Timer::timeout);
+        fMain->bFlashOK->click();
+        QElapsedTimer between;
+        QVERIFY(ticks.wait(3000));
+        between.start();
+        QVERIFY(!fScreen->isVisible());
+        QVERIFY(fMain->Timer1->isRunning());
+        QVERIFY(ticks.wait(3000));
+        QVERIFY2(between.elapsed() < 1700, qPrintable(QString::number(between.elapsed())));
+        fMain->bFlashStop->click();
+    }
+
     void addMessage()
     {
         Program program("");

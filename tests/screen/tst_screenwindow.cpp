@@ -66,6 +66,19 @@ private slots:
         QVERIFY2(held.elapsed() >= 80 && held.elapsed() < 120, qPrintable(QString::number(held.elapsed())));
         screen.HideNow();
     }
+
+    // A window the window system never shows: given up after a quarter second, and hidden.
+    void unshownFlashIsSkipped()
+    {
+        TfScreen screen;
+        screen.setAttribute(Qt::WA_DontShowOnScreen);
+        QElapsedTimer waited;
+        waited.start();
+        QVERIFY(!screen.ShowNow());
+        QVERIFY2(waited.elapsed() >= 250 && waited.elapsed() < 300,
+                 qPrintable(QString::number(waited.elapsed())));
+        QVERIFY(!screen.isVisible());
+    }
 };
 
 QTEST_MAIN(TestScreenWindow)
