@@ -35,8 +35,8 @@ desktop_packages() {
     i3) echo i3-wm ;;
     # marco aborts without the MATE mouse settings schema.
     marco) echo marco mate-settings-daemon-common ;;
-    xfwm4 | xfwm4-compositor) echo xfwm4 dbus-x11 ;;
-    kwin) echo kwin-x11 dbus-x11 ;;
+    xfwm4 | xfwm4-compositor) echo xfwm4 dbus-daemon ;;
+    kwin) echo kwin-x11 dbus-daemon ;;
     picom-*) echo picom ;;
     weston) echo weston xwayland ;;
     *) echo "$1" ;;
@@ -112,7 +112,7 @@ start_weston() {
     mkdir -p -m 700 "$XDG_RUNTIME_DIR"
     desktop_run weston --backend=headless-backend.so --socket=wayland-kuvo --idle-time=0
     wait_for 20 test -S "$XDG_RUNTIME_DIR/wayland-kuvo" || { echo "weston did not start" >&2; return 1; }
-    export WAYLAND_DISPLAY=wayland-kuvo
+    export WAYLAND_DISPLAY=wayland-kuvo XDG_SESSION_TYPE=wayland
 }
 
 # Is a window of this caption visible and focused?
