@@ -159,7 +159,7 @@ try_flashes() {
     local probe_pid=$!
     typist "$folder/stop" "$folder/typed" &
     local typist_pid=$!
-    # Bounded: a flash that never shows still maps and unmaps.
+    # Bounded: a window manager may never map the flash window, and then the probe sees nothing.
     local status=0
     wait_for $((count * (2 + duration / 1000) + 5)) sh -c "! kill -0 $probe_pid" || status=1
     touch "$folder/stop"
