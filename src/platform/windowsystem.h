@@ -10,8 +10,9 @@ namespace kuvo {
 // Runs the event loop for the window system's own events only (exposures, window-manager and
 // compositor messages, so that our windows are repainted and nobody waits on us) until `done`
 // holds or the deadline passes; returns whether `done` held. User input stays queued for later,
-// in order; no timer and no socket notifier of the program fires. `done` is checked after every
-// event and, when `recheck` is given, at least that often.
+// in order; no timer and no socket notifier of the program fires. Events already posted to
+// objects (queued calls among them) are still delivered: Qt has no way to hold them back.
+// `done` is checked after every event and, when `recheck` is given, at least that often.
 bool serveWindowSystemUntil(QDeadlineTimer deadline, const std::function<bool()> &done,
                             std::chrono::microseconds recheck = std::chrono::microseconds::zero());
 

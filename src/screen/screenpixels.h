@@ -4,9 +4,18 @@
 
 #include <vector>
 
-// Whether the screen shows a window's picture, from a few of its points: each one shows the
-// picture's colour, or one nearer to it than to what the point showed before the window was
-// mapped (a compositor may draw the window translucent, or be fading it in). All three lists
-// are of the same points, in the same order.
-bool showsPicture(const std::vector<QRgb> &shown, const std::vector<QRgb> &picture,
-                  const std::vector<QRgb> &before);
+// How far the screen shows a window's picture, from a few of its points.
+enum class PictureShown {
+    No,
+    // Every point nearer to the picture than to what it showed before the window was mapped:
+    // a compositor draws the window translucent, or is still fading it in or painting it.
+    Toward,
+    Exactly,
+};
+
+// All three lists are of the same points, in the same order.
+PictureShown pictureShown(const std::vector<QRgb> &shown, const std::vector<QRgb> &picture,
+                          const std::vector<QRgb> &before);
+
+// Whether two readings of the same points show the same colours.
+bool sameColours(const std::vector<QRgb> &a, const std::vector<QRgb> &b);

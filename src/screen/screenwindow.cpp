@@ -179,10 +179,29 @@ TfScreen::Samples TfScreen::samples()
     return result;
 }
 
-bool TfScreen::samplesOnScreen(const Samples &samples) const
+bool TfScreen::samplesOnScreen(Samples &samples) const
 {
     const auto shown = kuvo::x11::screenPixels(samples.points);
-    return shown && showsPicture(*shown, samples.picture, samples.before);
+    if (!shown)
+        return false;
+    switch (pictureShown(*shown, samples.picture, samples.before)) {
+    case PictureShown::Exactly:
+        return true;
+    case PictureShown::Toward: {
+        // Translucent for good only once it has stopped changing for longer than a frame of
+        // a 60 Hz screen: before that it may be a fade-in, or a frame painted in part.
+        const auto now = std::chrono::steady_clock::now();
+        if (!sameColours(*shown, samples.toward)) {
+            samples.toward = *shown;
+            samples.towardSince = now;
+        }
+        return now - samples.towardSince >= std::chrono::milliseconds(20);
+    }
+    case PictureShown::No:
+        break;
+    }
+    samples.toward.clear();
+    return false;
 }
 
 bool TfScreen::ShowNow()
@@ -191,7 +210,7 @@ bool TfScreen::ShowNow()
     // Longer, and the program would seem to hang: input is held back while a flash is up.
     const QDeadlineTimer bound(250ms, Qt::PreciseTimer);
     composited_ = kuvo::x11::compositorRunning();
-    const Samples expected = composited_ ? samples() : Samples();
+    Samples expected = composited_ ? samples() : Samples();
     // X does not restack a window when it maps it: raised first, it maps above a fullscreen
     // window too.
     raise();

@@ -43,7 +43,8 @@ public:
     // Takes the content off the screen and returns once the X server has taken the window down.
     void HideNow();
 
-    // The caption bar and the border around the client area, in window pixels.
+    // Where the caption bar and the client area (the label) lie, in window pixels; the border
+    // runs round both.
     QRect captionRect() const;
     QRect clientRect() const;
 
@@ -51,15 +52,17 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    // Points of the screen, what the window shows there, and what they showed before it was
-    // mapped.
+    // Points of the screen, what the window shows there, what they showed before it was
+    // mapped, and since when they have shown a translucent picture of it.
     struct Samples {
         std::vector<QPoint> points;
         std::vector<QRgb> picture;
         std::vector<QRgb> before;
+        std::vector<QRgb> toward;
+        std::chrono::steady_clock::time_point towardSince;
     };
     Samples samples();
-    bool samplesOnScreen(const Samples &samples) const;
+    bool samplesOnScreen(Samples &samples) const;
 
     int border_ = 0;
     int captionHeight_ = 0;
