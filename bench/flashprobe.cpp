@@ -6,6 +6,8 @@
 //
 //   flashprobe flashes FRAMEBUFFER CAPTION COUNT   one line of times per flash, in milliseconds
 //   flashprobe launch CAPTION CMD...              starts CMD; the milliseconds until its window maps
+//   flashprobe window CAPTION [fullscreen]        a focused window that reports the keys it gets
+//   flashprobe owned SELECTION                    succeeds when the selection has an owner
 
 #include <xcb/xcb.h>
 
@@ -16,6 +18,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -24,6 +27,8 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -160,9 +165,44 @@ bool showsContent(const FrameBuffer &fb, const Rect &r)
     return blue >= 20;
 }
 
-// Times every showing of the window. Its place is read through the X server once, at the first
-// showing (a warm-up, not counted): right after a map the server is busy for milliseconds, and
-// any request then would delay the watching.
+xcb_atom_t atom(xcb_connection_t *c, const char *name)
+{
+    auto r = reply(xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, std::strlen(name), name), nullptr));
+    return r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
+}
+
+std::optional<xcb_window_t> parentOf(xcb_connection_t *c, xcb_window_t w)
+{
+    auto tree = reply(xcb_query_tree_reply(c, xcb_query_tree(c, w), nullptr));
+    if (!tree)
+        return std::nullopt;
+    return tree->parent;
+}
+
+xcb_window_t activeWindow(Display &d, xcb_atom_t netActive)
+{
+    auto r = reply(xcb_get_property_reply(
+        d.c, xcb_get_property(d.c, 0, d.screen->root, netActive, XCB_ATOM_WINDOW, 0, 1), nullptr));
+    if (!r || xcb_get_property_value_length(r.get()) < 4)
+        return XCB_WINDOW_NONE;
+    return *static_cast<const xcb_window_t *>(xcb_get_property_value(r.get()));
+}
+
+// What one showing of the watched window did, as the X events and the pixels tell.
+struct Showing {
+    std::optional<Clock::time_point> on, off, gone, clientUnmapped;
+    std::optional<xcb_translate_coordinates_cookie_t> placeAsked;
+    std::optional<std::pair<int, int>> place;
+    bool activeChanged = false;
+    // The longest time between two looks at the pixels: what the times may be off by.
+    double longestGapMs = 0;
+};
+
+// Times every showing of the window. Its band for the pixels is read through the X server
+// once, at the first showing (a warm-up, not counted): right after a map the server is busy
+// for milliseconds, and any request then would delay the watching. The window's place is asked
+// for without waiting once its content is on the screen, and the active window is read again
+// whenever the window manager announces a change: a flash must change neither.
 int watchFlashes(const char *frameBuffer, const std::string &caption, int count)
 {
     Display d;
@@ -177,70 +217,226 @@ int watchFlashes(const char *frameBuffer, const std::string &caption, int count)
         std::fprintf(stderr, "flashprobe: no window \"%s\"\n", caption.c_str());
         return 1;
     }
-    const uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
-    xcb_change_window_attributes(d.c, *client, XCB_CW_EVENT_MASK, &mask);
-    xcb_flush(d.c);
+    const uint32_t clientMask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+    xcb_change_window_attributes(d.c, *client, XCB_CW_EVENT_MASK, &clientMask);
+    const uint32_t rootMask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_PROPERTY_CHANGE;
+    xcb_change_window_attributes(d.c, d.screen->root, XCB_CW_EVENT_MASK, &rootMask);
+    const xcb_atom_t netActive = atom(d.c, "_NET_ACTIVE_WINDOW");
+    const xcb_window_t active = activeWindow(d, netActive);
+    // An override-redirect window, or one not yet managed, is its own frame; a window manager's
+    // frame is the parent it reparents the window into, and taking it down is when the window
+    // disappears for the user.
+    const xcb_window_t parent = parentOf(d.c, *client).value_or(d.screen->root);
+    xcb_window_t frame = parent == d.screen->root ? *client : parent;
+    const auto watchFrame = [&](xcb_window_t w) {
+        frame = w == d.screen->root ? *client : w;
+        const uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+        xcb_change_window_attributes(d.c, frame, XCB_CW_EVENT_MASK, &mask);
+        xcb_flush(d.c);
+    };
+    watchFrame(frame);
+
+    std::vector<xcb_get_property_cookie_t> activeAsked;
+    Showing showing;
+    // Returns true for the client's map.
+    const auto handle = [&](const xcb_generic_event_t *e) {
+        switch (e->response_type & 0x7f) {
+        case XCB_REPARENT_NOTIFY: {
+            const auto *reparent = reinterpret_cast<const xcb_reparent_notify_event_t *>(e);
+            if (reparent->window == *client)
+                watchFrame(reparent->parent);
+            return false;
+        }
+        case XCB_UNMAP_NOTIFY: {
+            const xcb_window_t w = reinterpret_cast<const xcb_unmap_notify_event_t *>(e)->window;
+            if (w == frame && !showing.gone)
+                showing.gone = Clock::now();
+            if (w == *client && !showing.clientUnmapped)
+                showing.clientUnmapped = Clock::now();
+            return false;
+        }
+        case XCB_PROPERTY_NOTIFY:
+            if (reinterpret_cast<const xcb_property_notify_event_t *>(e)->atom == netActive) {
+                activeAsked.push_back(
+                    xcb_get_property(d.c, 0, d.screen->root, netActive, XCB_ATOM_WINDOW, 0, 1));
+                xcb_flush(d.c);
+            }
+            return false;
+        case XCB_MAP_NOTIFY:
+            return reinterpret_cast<const xcb_map_notify_event_t *>(e)->window == *client;
+        default:
+            return false;
+        }
+    };
 
     std::optional<Rect> rect;
-    xcb_window_t frame = 0;
     std::optional<Clock::time_point> previousMap;
-    std::printf("# map_to_content_ms visible_ms gone_after_content_ms period_ms blank\n");
+    std::printf("# map_to_content_ms visible_ms gone_after_content_ms period_ms blank x y active_changed "
+                "longest_gap_ms\n");
     std::fflush(stdout);
     for (int flash = -1; flash < count;) {
         auto e = d.next(1000);
-        if (!e)
-            continue;
-        const int type = e->response_type & 0x7f;
-        if (type == XCB_REPARENT_NOTIFY) {
-            const auto *reparent = reinterpret_cast<xcb_reparent_notify_event_t *>(e.get());
-            if (reparent->window == *client)
-                frame = reparent->parent;
-        }
-        if (type != XCB_MAP_NOTIFY || reinterpret_cast<xcb_map_notify_event_t *>(e.get())->window != *client)
+        if (!e || !handle(e.get()))
             continue;
         const Clock::time_point mapped = Clock::now();
+        showing = {};
         if (!rect) {
             auto geometry = reply(xcb_get_geometry_reply(d.c, xcb_get_geometry(d.c, *client), nullptr));
             auto origin = reply(xcb_translate_coordinates_reply(
                 d.c, xcb_translate_coordinates(d.c, *client, d.screen->root, 0, 0), nullptr));
             if (!geometry || !origin)
                 continue;
-            // The band through the middle, where centred text stands.
+            // A band through the middle, where centred text stands, clear of any border or
+            // caption the window draws itself.
+            const uint16_t width = std::min<uint16_t>(geometry->width, 300);
             const uint16_t band = std::min<uint16_t>(geometry->height, 40);
-            rect = Rect{origin->dst_x, int16_t(origin->dst_y + (geometry->height - band) / 2),
-                        geometry->width, band};
+            rect = Rect{int16_t(origin->dst_x + (geometry->width - width) / 2),
+                        int16_t(origin->dst_y + (geometry->height - band) / 2), width, band};
         }
 
-        std::optional<Clock::time_point> on, off, gone;
-        while (!gone || (on && !off)) {
+        // Until the window is gone, and its content too. A window manager that leaves the frame
+        // up (or never had one) is given 30 ms after the client's own unmap.
+        const auto over = [&] {
+            const bool goneOrUnmapped =
+                showing.gone || (showing.clientUnmapped && msSince(*showing.clientUnmapped) > 30);
+            return goneOrUnmapped && (!showing.on || showing.off);
+        };
+        std::optional<Clock::time_point> lastLook;
+        while (!over()) {
             const bool content = showsContent(fb, *rect);
             const Clock::time_point now = Clock::now();
-            if (content && !on)
-                on = now;
-            if (!content && on && !off)
-                off = now;
-            while (auto ev = reply(xcb_poll_for_event(d.c))) {
-                // Gone for the user when the window manager takes its frame down.
-                if ((ev->response_type & 0x7f) == XCB_UNMAP_NOTIFY
-                    && reinterpret_cast<xcb_unmap_notify_event_t *>(ev.get())->window == frame)
-                    gone = Clock::now();
+            if (lastLook)
+                showing.longestGapMs = std::max(showing.longestGapMs, msSince(*lastLook, now));
+            lastLook = now;
+            if (content && !showing.on) {
+                showing.on = now;
+                showing.placeAsked = xcb_translate_coordinates(d.c, *client, d.screen->root, 0, 0);
+                xcb_flush(d.c);
             }
-            if (gone && !on && msSince(*gone) > 50)
+            if (!content && showing.on && !showing.off)
+                showing.off = now;
+            while (auto ev = reply(xcb_poll_for_event(d.c)))
+                handle(ev.get());
+            const auto end = showing.gone ? showing.gone : showing.clientUnmapped;
+            if (end && !showing.on && msSince(*end) > 50)
                 break;
             std::this_thread::sleep_for(std::chrono::microseconds(200));
         }
+        if (!showing.gone)
+            showing.gone = showing.clientUnmapped;
+        if (showing.placeAsked) {
+            if (auto place = reply(xcb_translate_coordinates_reply(d.c, *showing.placeAsked, nullptr)))
+                showing.place = std::pair<int, int>(place->dst_x, place->dst_y);
+        }
+        for (const auto cookie : activeAsked) {
+            auto r = reply(xcb_get_property_reply(d.c, cookie, nullptr));
+            if (r && xcb_get_property_value_length(r.get()) >= 4
+                && *static_cast<const xcb_window_t *>(xcb_get_property_value(r.get())) != active)
+                showing.activeChanged = true;
+        }
+        activeAsked.clear();
+
         const double period = previousMap ? msSince(*previousMap, mapped) : -1;
         previousMap = mapped;
         if (flash++ < 0)
             continue;
-        if (on)
-            std::printf("%.2f %.2f %.2f %.2f 0\n", msSince(mapped, *on), msSince(*on, *off),
-                        msSince(*off, *gone), period);
+        const int changed = showing.activeChanged ? 1 : 0;
+        if (showing.on && showing.place)
+            std::printf("%.2f %.2f %.2f %.2f 0 %d %d %d %.2f\n", msSince(mapped, *showing.on),
+                        msSince(*showing.on, *showing.off), msSince(*showing.off, *showing.gone), period,
+                        showing.place->first, showing.place->second, changed, showing.longestGapMs);
         else
-            std::printf("- - - %.2f 1\n", period);
+            std::printf("- - - %.2f 1 - - %d %.2f\n", period, changed, showing.longestGapMs);
         std::fflush(stdout);
     }
     return 0;
+}
+
+// A window of its own for typing into, as a user's other program: it asks for the focus,
+// then reports its focus and every key that reaches it, one line each, until it is killed.
+// With `fullscreen` it asks the window manager for the whole screen, as a video, a game or a
+// presentation does.
+int typeInto(const std::string &caption, bool fullscreen)
+{
+    Display d;
+    const xcb_window_t w = xcb_generate_id(d.c);
+    const uint32_t values[] = {d.screen->white_pixel, XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_FOCUS_CHANGE
+                                                          | XCB_EVENT_MASK_STRUCTURE_NOTIFY};
+    xcb_create_window(d.c, XCB_COPY_FROM_PARENT, w, d.screen->root, 0, 0, 400, 300, 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, d.screen->root_visual,
+                      XCB_CW_BACK_PIXEL | XCB_CW_EVENT_MASK, values);
+    xcb_change_property(d.c, XCB_PROP_MODE_REPLACE, w, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8, caption.size(),
+                        caption.data());
+    // WM_HINTS: input, so that the window manager gives it the focus.
+    const uint32_t hints[9] = {1, 1};
+    xcb_change_property(d.c, XCB_PROP_MODE_REPLACE, w, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS, 32, 9, hints);
+    const xcb_atom_t netActive = atom(d.c, "_NET_ACTIVE_WINDOW");
+    if (fullscreen) {
+        const xcb_atom_t state = atom(d.c, "_NET_WM_STATE");
+        const xcb_atom_t full = atom(d.c, "_NET_WM_STATE_FULLSCREEN");
+        xcb_change_property(d.c, XCB_PROP_MODE_REPLACE, w, state, XCB_ATOM_ATOM, 32, 1, &full);
+    }
+    xcb_map_window(d.c, w);
+    xcb_flush(d.c);
+
+    bool focused = false;
+    std::optional<Clock::time_point> mapped;
+    for (;;) {
+        // Asked as a pager would (source 2), which every window manager honours; a window
+        // manager that still gives no focus within a second gets it set directly.
+        if (mapped && !focused && msSince(*mapped) > 1000) {
+            xcb_set_input_focus(d.c, XCB_INPUT_FOCUS_POINTER_ROOT, w, XCB_CURRENT_TIME);
+            xcb_flush(d.c);
+            mapped = Clock::now();
+        }
+        auto e = d.next(100);
+        if (!e)
+            continue;
+        switch (e->response_type & 0x7f) {
+        case XCB_MAP_NOTIFY:
+            if (reinterpret_cast<xcb_map_notify_event_t *>(e.get())->window == w) {
+                mapped = Clock::now();
+                xcb_client_message_event_t message{};
+                message.response_type = XCB_CLIENT_MESSAGE;
+                message.format = 32;
+                message.window = w;
+                message.type = netActive;
+                message.data.data32[0] = 2;
+                xcb_send_event(d.c, 0, d.screen->root,
+                               XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                               reinterpret_cast<const char *>(&message));
+                xcb_flush(d.c);
+            }
+            break;
+        case XCB_FOCUS_IN:
+        case XCB_FOCUS_OUT: {
+            const auto *focus = reinterpret_cast<xcb_focus_in_event_t *>(e.get());
+            // A keyboard grab (a window manager's key binding) is not a change of focus.
+            if (focus->mode == XCB_NOTIFY_MODE_GRAB || focus->mode == XCB_NOTIFY_MODE_UNGRAB
+                || focus->detail == XCB_NOTIFY_DETAIL_INFERIOR)
+                break;
+            const bool in = (e->response_type & 0x7f) == XCB_FOCUS_IN;
+            std::printf(in ? "focused\n" : "focus-out\n");
+            focused = focused || in;
+            break;
+        }
+        case XCB_KEY_PRESS:
+            std::printf("key %d\n", int(reinterpret_cast<xcb_key_press_event_t *>(e.get())->detail));
+            break;
+        default:
+            break;
+        }
+        std::fflush(stdout);
+    }
+}
+
+// Whether a selection has an owner: a compositing manager owns _NET_WM_CM_S<screen>.
+int owned(const char *selection)
+{
+    Display d;
+    auto r = reply(
+        xcb_get_selection_owner_reply(d.c, xcb_get_selection_owner(d.c, atom(d.c, selection)), nullptr));
+    return r && r->owner != XCB_WINDOW_NONE ? 0 : 1;
 }
 
 int launch(const std::string &caption, char **command)
@@ -272,7 +468,12 @@ int main(int argc, char **argv)
         return watchFlashes(argv[2], argv[3], std::atoi(argv[4]));
     if (argc >= 4 && std::strcmp(argv[1], "launch") == 0)
         return launch(argv[2], argv + 3);
+    if (argc >= 3 && std::strcmp(argv[1], "owned") == 0)
+        return owned(argv[2]);
+    if (argc >= 3 && std::strcmp(argv[1], "window") == 0)
+        return typeInto(argv[2], argc >= 4 && std::strcmp(argv[3], "fullscreen") == 0);
     std::fprintf(stderr,
-                 "usage: flashprobe flashes FRAMEBUFFER CAPTION COUNT | flashprobe launch CAPTION CMD...\n");
+                 "usage: flashprobe flashes FRAMEBUFFER CAPTION COUNT | flashprobe launch CAPTION CMD... "
+                 "| flashprobe window CAPTION [fullscreen] | flashprobe owned SELECTION\n");
     return 2;
 }

@@ -19,26 +19,13 @@ fail() {
     exit 1
 }
 
-# Polls `command` every 20 ms until it succeeds or `seconds` have passed.
-wait_for() {
-    local seconds=$1
-    shift
-    local deadline=$((SECONDS + seconds))
-    until "$@" >/dev/null 2>&1; do
-        [ "$SECONDS" -lt "$deadline" ] || return 1
-        sleep 0.02
-    done
-}
+source "$(dirname "${BASH_SOURCE[0]}")/desktops.sh"
 
+# Xvfb, with its frame buffer in FOLDER when one is given, and a desktop (openbox unless
+# one is named).
 start_x() {
-    Xvfb -displayfd 5 -screen 0 1280x1024x24 -nolisten tcp 5>"$work/display" 2>"$work/xvfb.log" &
-    pids+=($!)
-    wait_for 10 test -s "$work/display" || fail "Xvfb did not start"
-    export DISPLAY=":$(head -n1 "$work/display")"
-    openbox >"$work/openbox.log" 2>&1 &
-    pids+=($!)
-    wait_for 10 xprop -root _NET_SUPPORTING_WM_CHECK || fail "openbox did not start"
-    wait_for 10 sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' || fail "openbox not ready"
+    start_xvfb "${1:-}" || fail "Xvfb did not start"
+    start_desktop "${2:-openbox}" || fail "${2:-openbox} did not start"
 }
 
 # Starts kuvo in the scratch folder, or in the folder given.

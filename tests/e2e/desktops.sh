@@ -1,0 +1,195 @@
+# The desktops the flash is tried on, each started on a private Xvfb: sourced by the
+# end-to-end scripts and by tools/bench, so that both start them the same way. The caller
+# provides `work` (a scratch folder), `pids` (what to kill at the end) and `flashprobe`.
+
+# Polls `command` every 20 ms until it succeeds or `seconds` have passed.
+wait_for() {
+    local seconds=$1
+    shift
+    local deadline=$((SECONDS + seconds))
+    until "$@" >/dev/null 2>&1; do
+        [ "$SECONDS" -lt "$deadline" ] || return 1
+        sleep 0.02
+    done
+}
+
+# Starts Xvfb, with its frame buffer in FOLDER when one is given, and exports its DISPLAY.
+start_xvfb() {
+    local fbdir=()
+    [ -n "${1:-}" ] && fbdir=(-fbdir "$1")
+    rm -f "$work/display"
+    Xvfb -displayfd 5 -screen 0 1280x1024x24 "${fbdir[@]}" -nolisten tcp 5>"$work/display" \
+        2>"$work/xvfb.log" &
+    pids+=($!)
+    wait_for 10 test -s "$work/display" || { echo "Xvfb did not start" >&2; return 1; }
+    export DISPLAY=":$(head -n1 "$work/display")"
+}
+
+# Every desktop, in the benchmark's order.
+desktops="openbox i3 icewm fluxbox xfwm4 xfwm4-compositor kwin metacity marco picom-xrender
+picom-glx xcompmgr weston"
+
+# The Debian packages a desktop needs beside the test list's.
+desktop_packages() {
+    case $1 in
+    i3) echo i3-wm ;;
+    # marco aborts without the MATE mouse settings schema.
+    marco) echo marco mate-settings-daemon-common ;;
+    xfwm4 | xfwm4-compositor) echo xfwm4 dbus-daemon ;;
+    kwin) echo kwin-x11 dbus-daemon ;;
+    picom-*) echo picom ;;
+    weston) echo weston xwayland ;;
+    *) echo "$1" ;;
+    esac
+}
+
+# Whether a compositing manager paints the screen on this desktop.
+desktop_composited() {
+    case $1 in
+    xfwm4-compositor | kwin | metacity | marco | picom-* | xcompmgr) return 0 ;;
+    *) return 1 ;;
+    esac
+}
+
+wm_ready() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; }
+compositor_ready() { "$flashprobe" owned _NET_WM_CM_S0; }
+
+# Runs a desktop's program in the background with a home of its own, so that no setting of
+# the machine's user reaches it and nothing it writes outlives the run.
+desktop_run() {
+    mkdir -p "$work/home"
+    HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" "$@" >>"$work/desktop.log" 2>&1 &
+    pids+=($!)
+}
+
+# Starts a desktop on $DISPLAY and waits until its window manager, and its compositor where
+# it has one, have taken over the screen.
+start_desktop() {
+    local name=$1
+    case $name in
+    openbox | picom-* | xcompmgr | weston) desktop_run openbox ;;
+    i3)
+        mkdir -p "$work/home"
+        # No bar and no first-run wizard: a bare tiling window manager.
+        printf '# i3 config file (v4)\nfont pango:monospace 8\n' >"$work/home/i3.config"
+        desktop_run i3 -c "$work/home/i3.config"
+        ;;
+    icewm) desktop_run icewm ;;
+    fluxbox) desktop_run fluxbox ;;
+    # xfwm4 reads its settings from xfconfd, started through the session bus.
+    xfwm4) desktop_run dbus-run-session xfwm4 --compositor=off ;;
+    xfwm4-compositor) desktop_run dbus-run-session xfwm4 --compositor=on ;;
+    kwin) desktop_run dbus-run-session kwin_x11 ;;
+    metacity) desktop_run metacity --compositor=xrender --sm-disable ;;
+    marco) desktop_run marco --composite --sm-disable ;;
+    *)
+        echo "no desktop \"$name\"" >&2
+        return 1
+        ;;
+    esac
+    wait_for 20 wm_ready || { echo "$name did not start: $(tail -n5 "$work/desktop.log")" >&2; return 1; }
+    case $name in
+    picom-xrender) desktop_run picom --config /dev/null --backend xrender ;;
+    picom-glx) desktop_run picom --config /dev/null --backend glx ;;
+    xcompmgr) desktop_run xcompmgr ;;
+    weston) start_weston || return 1 ;;
+    esac
+    if desktop_composited "$name"; then
+        wait_for 20 compositor_ready || {
+            echo "$name: no compositor took over the screen: $(tail -n5 "$work/desktop.log")" >&2
+            return 1
+        }
+    fi
+    # Xvfb draws the pointer into the frame buffer, where a window manager may have put it
+    # when it started: keep it off the flash.
+    xdotool mousemove 0 0
+}
+
+# A headless Wayland compositor beside the X display, as on a Wayland session where X
+# programs reach XWayland: exports WAYLAND_DISPLAY for the programs started after it.
+start_weston() {
+    export XDG_RUNTIME_DIR="$work/runtime"
+    mkdir -p -m 700 "$XDG_RUNTIME_DIR"
+    desktop_run weston --backend=headless-backend.so --socket=wayland-kuvo --idle-time=0
+    wait_for 20 test -S "$XDG_RUNTIME_DIR/wayland-kuvo" || { echo "weston did not start" >&2; return 1; }
+    export WAYLAND_DISPLAY=wayland-kuvo XDG_SESSION_TYPE=wayland
+}
+
+# Is a window of this caption visible and focused?
+focused_window() { xdotool getwindowfocus getwindowname 2>/dev/null | grep -qx "$1"; }
+
+# Types lower-case letters into whatever has the focus until the file STOP exists; then
+# writes how many it typed to COUNT.
+typist() {
+    local stop=$1 count=$2 typed=0 letters=abcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvwx
+    until [ -e "$stop" ]; do
+        if xdotool type --delay 8 "$letters"; then
+            typed=$((typed + ${#letters}))
+        fi
+    done
+    echo "$typed" >"$count"
+}
+
+# One trial of the flash on the running desktop: KUVO at Interval 1 and Duration DURATION
+# in a folder of its own, another program's window (fullscreen when FULLSCREEN is
+# "fullscreen") focused and typed into all the time, and COUNT flashes watched from the
+# frame buffer FRAMEBUFFER. Leaves in FOLDER: flashes (the probe's lines), typed (keys sent),
+# window (what the other window reported) and kuvo.log.
+try_flashes() {
+    local kuvo=$1 duration=$2 count=$3 fullscreen=$4 framebuffer=$5 folder=$6
+    mkdir -p "$folder"
+    printf 'SaveSettings=false\r\nMessage="Flash"\r\nInterval=1\r\nDuration=%s\r\n' "$duration" \
+        >"$folder/dreb.ini"
+    (cd "$folder" && exec "$kuvo") >"$folder/kuvo.log" 2>&1 &
+    local kuvo_pid=$!
+    pids+=($kuvo_pid)
+    wait_for 20 focused_window Quorvane || {
+        echo "the main window never had the focus on the X display" >&2
+        return 1
+    }
+    xdotool key Return
+    local mode=()
+    [ "$fullscreen" = fullscreen ] && mode=(fullscreen)
+    "$flashprobe" window other "${mode[@]}" >"$folder/window" &
+    local window_pid=$!
+    pids+=($window_pid)
+    wait_for 10 grep -q focused "$folder/window" || { echo "the other window never had the focus" >&2; return 1; }
+    # shellcheck disable=SC2086 # a command prefix, such as chrt, or nothing
+    ${probe_priority:-} "$flashprobe" flashes "$framebuffer" fScreen "$count" >"$folder/flashes" &
+    local probe_pid=$!
+    typist "$folder/stop" "$folder/typed" &
+    local typist_pid=$!
+    # Bounded: a window manager may never map the flash window, and then the probe sees nothing.
+    local status=0
+    wait_for $((count * (2 + duration / 1000) + 5)) sh -c "! kill -0 $probe_pid" || status=1
+    touch "$folder/stop"
+    wait "$typist_pid" || true
+    [ "$status" = 0 ] || { kill "$probe_pid"; echo "not all $count flashes were mapped" >&2; }
+    wait "$probe_pid" || status=1
+    wait_for 10 sh -c "[ \"\$(grep -c ^key '$folder/window')\" -ge $(cat "$folder/typed") ]" || true
+    kill "$kuvo_pid" "$window_pid"
+    wait "$kuvo_pid" "$window_pid" 2>/dev/null || true
+    return "$status"
+}
+
+# Sums up a trial's folder on one line: text on screen min, median and max (ms), flashes
+# without text of COUNT (shown blank, or never shown at all), keys lost, focus taken (yes/no),
+# places the window was shown at, the probe's longest time between two looks (ms).
+flash_summary() {
+    local folder=$1 count=$2
+    local data
+    data=$(grep -v '^#' "$folder/flashes" || true)
+    local times
+    times=$(awk '$5 == 0 { print $2 }' <<<"$data" | sort -n |
+        awk '{ v[NR] = $1 } END { if (NR) printf "%.2f %.2f %.2f", v[1], v[int((NR + 1) / 2)], v[NR]; else print "- - -" }')
+    local seen lost focus places gap
+    seen=$(awk '$5 == 0' <<<"$data" | wc -l)
+    lost=$(($(cat "$folder/typed" 2>/dev/null || echo 0) - $(grep -c '^key' "$folder/window" || true)))
+    focus=no
+    if grep -q '^focus-out' "$folder/window" || awk '$8 == 1 { found = 1 } END { exit !found }' <<<"$data"; then
+        focus=yes
+    fi
+    places=$(awk '$5 == 0 { print $6, $7 }' <<<"$data" | sort -u | wc -l)
+    gap=$(awk '$9 > max { max = $9 } END { printf "%.2f", max }' <<<"$data")
+    echo "$times $((count - seen)) $lost $focus $places $gap"
+}
