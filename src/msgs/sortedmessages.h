@@ -4,8 +4,8 @@
 #include <QStringList>
 
 // The saved messages, in alphabetical order without regard to letter case, as the user's
-// locale reads it (under C and POSIX, in the Unicode root order). Duplicates are allowed, and an edited entry keeps its place, so the list
-// can be out of order until it is read again.
+// locale reads it (under C and POSIX, in the Unicode root order). Duplicates are allowed, and
+// an edited entry keeps its place, so the list can be out of order until it is read again.
 class SortedMessages {
 public:
     explicit SortedMessages(const QLocale &locale = QLocale());

@@ -209,8 +209,8 @@ bool TfScreen::ShowNow()
     using namespace std::chrono_literals;
     // Longer, and the program would seem to hang: input is held back while a flash is up.
     const QDeadlineTimer bound(250ms, Qt::PreciseTimer);
-    composited_ = kuvo::x11::compositorRunning();
-    Samples expected = composited_ ? samples() : Samples();
+    const bool composited = kuvo::x11::compositorRunning();
+    Samples expected = composited ? samples() : Samples();
     // X does not restack a window when it maps it: raised first, it maps above a fullscreen
     // window too.
     raise();
@@ -223,7 +223,7 @@ bool TfScreen::ShowNow()
     if (onScreen) {
         kuvo::x11::roundTrip();
         // A compositor paints the window some frames later: read back what the screen shows.
-        if (composited_) {
+        if (composited) {
             onScreen = kuvo::serveWindowSystemUntil(
                 bound, [&] { return samplesOnScreen(expected); }, 1ms);
             shownAt_ = std::chrono::steady_clock::now();

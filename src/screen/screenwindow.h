@@ -66,7 +66,6 @@ private:
 
     int border_ = 0;
     int captionHeight_ = 0;
-    bool composited_ = false;
     std::chrono::steady_clock::time_point shownAt_;
 };
 
