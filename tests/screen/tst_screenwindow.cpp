@@ -58,9 +58,11 @@ private slots:
     void holdsForTheDuration()
     {
         TfScreen screen;
-        QVERIFY(screen.ShowNow());
+        // Duration counts from the moment the content is on screen, inside ShowNow, so a
+        // timer started after it would see a hold a fraction of a millisecond short.
         QElapsedTimer held;
         held.start();
+        QVERIFY(screen.ShowNow());
         screen.HoldFor(80);
         QVERIFY(screen.isVisible());
         QVERIFY2(held.elapsed() >= 80 && held.elapsed() < 120, qPrintable(QString::number(held.elapsed())));
