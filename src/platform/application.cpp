@@ -77,8 +77,8 @@ protected:
     {
         // Sizes the box to its text, and is sent before the window is mapped.
         QMessageBox::showEvent(event);
-        if (!event->spontaneous() && !centreOnScreen(this))
-            centreOnceFramed(this);
+        if (!event->spontaneous())
+            centreOnScreen(this);
     }
 };
 

@@ -93,18 +93,14 @@ void Form::setOuterSize(int width, int height)
 
 void Form::setVisible(bool visible)
 {
-    const bool first = visible && !placed_;
-    bool framed = false;
-    if (first) {
+    if (visible && !placed_) {
         placed_ = true;
         ensurePolished();
         if (QLayout *l = layout())
             l->activate();
-        framed = centreOnScreen(this);
+        centreOnScreen(this);
     }
     QWidget::setVisible(visible);
-    if (first && !framed)
-        centreOnceFramed(this);
 }
 
 void Form::keyPressEvent(QKeyEvent *event)

@@ -13,9 +13,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
-#include <cstdlib>
-#include <cstring>
-#include <memory>
 #include <optional>
 #include <thread>
 
@@ -98,17 +95,8 @@ void placeFramed(QWidget *window, const QMargins &extents)
     window->setGeometry(QRect(outer.topLeft() + QPoint(extents.left(), extents.top()), window->size()));
 }
 
-} // namespace
-
-bool centreOnScreen(QWidget *window)
-{
-    // A window that bypasses the window manager is its own frame.
-    const bool unmanaged = window->windowFlags().testFlag(Qt::X11BypassWindowManagerHint);
-    const std::optional<QMargins> extents = unmanaged ? QMargins() : requestFrameExtents(window);
-    placeFramed(window, extents.value_or(QMargins()));
-    return extents.has_value();
-}
-
+// Centres the frame once the window manager has put one around the window, if it does so
+// within a second of the showing that follows.
 void centreOnceFramed(QWidget *window)
 {
     xcb_connection_t *c = connection();
@@ -130,6 +118,18 @@ void centreOnceFramed(QWidget *window)
         }
     });
     poll->start(10);
+}
+
+} // namespace
+
+void centreOnScreen(QWidget *window)
+{
+    // A window that bypasses the window manager is its own frame.
+    const bool unmanaged = window->windowFlags().testFlag(Qt::X11BypassWindowManagerHint);
+    const std::optional<QMargins> extents = unmanaged ? QMargins() : requestFrameExtents(window);
+    placeFramed(window, extents.value_or(QMargins()));
+    if (!extents)
+        centreOnceFramed(window);
 }
 
 void setIconName(QWidget *window, const QString &name)

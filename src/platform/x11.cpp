@@ -5,7 +5,6 @@
 #include "platform/xcb.h"
 
 #include <cstdlib>
-#include <memory>
 #include <string>
 
 namespace kuvo::xcb {
@@ -41,10 +40,13 @@ int defaultScreen()
     return dot == std::string::npos ? 0 : std::atoi(name.c_str() + dot + 1);
 }
 
-xcb_screen_t *screenOf(xcb_connection_t *c, int number)
+// Null off X11.
+xcb_screen_t *defaultScreenOf(xcb_connection_t *c)
 {
+    if (!c)
+        return nullptr;
     xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(c));
-    for (int i = 0; it.rem && i < number; ++i)
+    for (int i = 0; it.rem && i < defaultScreen(); ++i)
         xcb_screen_next(&it);
     return it.rem ? it.data : nullptr;
 }
@@ -60,7 +62,7 @@ void roundTrip()
 void setBlackBackground(unsigned long window)
 {
     xcb_connection_t *c = connection();
-    const xcb_screen_t *screen = c ? screenOf(c, defaultScreen()) : nullptr;
+    const xcb_screen_t *screen = defaultScreenOf(c);
     if (!screen)
         return;
     const uint32_t black = screen->black_pixel;
@@ -92,7 +94,7 @@ bool compositorRunning()
 std::optional<std::vector<QRgb>> screenPixels(const std::vector<QPoint> &points)
 {
     xcb_connection_t *c = connection();
-    const xcb_screen_t *screen = c ? screenOf(c, defaultScreen()) : nullptr;
+    const xcb_screen_t *screen = defaultScreenOf(c);
     if (!screen)
         return std::nullopt;
     std::vector<xcb_get_image_cookie_t> cookies;
