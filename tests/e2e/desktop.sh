@@ -17,10 +17,7 @@ start_x "$work/fb" "$desktop"
 duration=40
 try_flashes "$kuvo" "$duration" "$flashes" "$fullscreen" "$work/fb/Xvfb_screen0" "$work/trial" \
     || fail "on $desktop: $(cat "$work/trial/flashes" 2>/dev/null)"
-if grep -qE "runtime error|Sanitizer" "$work/trial/kuvo.log"; then
-    cat "$work/trial/kuvo.log" >&2
-    fail "sanitizer report above"
-fi
+no_sanitizer_report "$work/trial/kuvo.log"
 read -r min median max blank lost focus places _ <<<"$(flash_summary "$work/trial" "$flashes")"
 echo "$desktop, $fullscreen: text on screen $min / $median / $max ms, $blank of $flashes without text," \
     "$lost keys lost, focus taken: $focus, $places places"

@@ -1,8 +1,9 @@
 #!/bin/bash
 # Starts KUVO in an empty folder and goes through the dialogs with real keys: every window's
-# frame is centred on the screen, boxes are transient for the window they come from; values refused by the settings dialog stay for mending;
-# edit boxes select their text when they get the focus; Enter with Shift on a focused Start
-# does not start; Alt chords type nothing into the message.
+# frame is centred on the screen, boxes are transient for the window they come from; values
+# refused by the settings dialog stay for mending; edit boxes select their text when they get
+# the focus; Enter with Shift on a focused Start does not start; Alt chords type nothing into
+# the message.
 source "$(dirname "$0")/lib.sh"
 start_x
 start_kuvo

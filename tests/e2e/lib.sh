@@ -60,16 +60,21 @@ client_geometry() {
 key() { xdotool key --delay 30 "$@"; }
 type_text() { xdotool type --delay 30 "$1"; }
 
+# Fails if kuvo's log holds a report of the sanitizers (in a sanitized build).
+no_sanitizer_report() {
+    if grep -qE "runtime error|Sanitizer" "$1"; then
+        cat "$1" >&2
+        fail "sanitizer report above"
+    fi
+}
+
 # Waits for kuvo to end, and fails unless it ended well: exit code 0, and no sanitizer report
 # (in a sanitized build).
 wait_exit() {
     wait_for 10 sh -c "! kill -0 $kuvo_pid" || fail "kuvo did not end"
     local status=0
     wait "$kuvo_pid" || status=$?
-    if grep -qE "runtime error|Sanitizer" "$work/kuvo.log"; then
-        cat "$work/kuvo.log" >&2
-        fail "sanitizer report above"
-    fi
+    no_sanitizer_report "$work/kuvo.log"
     [ "$status" -eq 0 ] || fail "kuvo ended with exit code $status: $(cat "$work/kuvo.log")"
 }
 
