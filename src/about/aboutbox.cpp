@@ -1,4 +1,4 @@
-#include "about/aboutbox.h"
+#include "aboutbox.h"
 
 TfAbout *fAbout = nullptr;
 
@@ -13,10 +13,7 @@ QFrame *raisedPanel(QWidget *parent)
 
 QLabel *centredLabel(const QString &text, QWidget *parent)
 {
-    auto *label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setAlignment(Qt::AlignCenter);
-    return label;
+    return kuvo::plainLabel(text, parent, Qt::AlignCenter);
 }
 
 } // namespace

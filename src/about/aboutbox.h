@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/bitbtn.h"
-#include "platform/form.h"
+#include "bitbtn.h"
+#include "formwindow.h"
 
 #include <QFrame>
 #include <QLabel>

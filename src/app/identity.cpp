@@ -1,4 +1,4 @@
-#include "app/identity.h"
+#include "identity.h"
 
 #include <QApplication>
 #include <QIcon>

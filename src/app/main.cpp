@@ -1,11 +1,11 @@
-#include "app/identity.h"
-#include "app/platformchoice.h"
-#include "app/sessionend.h"
-#include "app/windows.h"
-#include "flash/mainwindow.h"
-#include "platform/application.h"
-#include "platform/termination.h"
-#include "platform/x11.h"
+#include "application.h"
+#include "appwindows.h"
+#include "identity.h"
+#include "mainwindow.h"
+#include "platformchoice.h"
+#include "sessionend.h"
+#include "termination.h"
+#include "x11.h"
 
 #include <QApplication>
 

@@ -1,8 +1,8 @@
-#include "app/sessionend.h"
+#include "sessionend.h"
 
-#include "flash/mainwindow.h"
-#include "platform/application.h"
-#include "platform/termination.h"
+#include "application.h"
+#include "mainwindow.h"
+#include "termination.h"
 
 #include <QGuiApplication>
 #include <QSessionManager>

@@ -1,15 +1,16 @@
-#include "flash/mainwindow.h"
+#include "mainwindow.h"
 
-#include "about/aboutbox.h"
-#include "msgs/messageswindow.h"
-#include "platform/application.h"
-#include "platform/checked.h"
-#include "platform/frame.h"
-#include "platform/inttext.h"
-#include "platform/messagebox.h"
-#include "platform/textfile.h"
-#include "screen/screenwindow.h"
-#include "settings/settingsfile.h"
+#include "aboutbox.h"
+#include "application.h"
+#include "characters.h"
+#include "checked.h"
+#include "inttext.h"
+#include "messagebox.h"
+#include "messageswindow.h"
+#include "screenwindow.h"
+#include "settingsfile.h"
+#include "textfile.h"
+#include "windowmanager.h"
 
 #include <QFileInfo>
 #include <QVBoxLayout>
@@ -23,9 +24,7 @@ namespace {
 QLabel *label(const QString &text, const QFont &font, QWidget *parent,
               Qt::Alignment horizontal = Qt::AlignLeft)
 {
-    auto *result = new QLabel(text, parent);
-    result->setTextFormat(Qt::PlainText);
-    result->setAlignment(horizontal | Qt::AlignVCenter);
+    QLabel *result = kuvo::plainLabel(text, parent, horizontal | Qt::AlignVCenter);
     result->setFont(font);
     return result;
 }
@@ -88,7 +87,7 @@ void TfMain::createControls(QWidget *client)
     edMessage = place(new kuvo::LineEdit(client), 8, 104, 385, 24);
     edMessage->setFont(textFont);
     edMessage->setAutoSelect(false);
-    edMessage->setValidator(new kuvo::SingleLineValidator(kuvo::MessageLimit, edMessage));
+    edMessage->setValidator(new kuvo::SingleLineValidator(MessageLimit, edMessage));
 
     bLoadMsg = place(new BitBtn(ButtonKind::Custom, QStringLiteral("Select &message from list"), client), 8,
                      136, 161, 25);
@@ -100,9 +99,7 @@ void TfMain::createControls(QWidget *client)
     setDefaultButton(bFlashOK);
     setCancelButton(bFlashStop);
 
-    QWidget *const order[] = {edMessage, bLoadMsg, bFlashOK, bFlashClose, bFlashStop, bAddMsg, Button1};
-    for (std::size_t i = 1; i < std::size(order); ++i)
-        setTabOrder(order[i - 1], order[i]);
+    kuvo::setTabOrder({edMessage, bLoadMsg, bFlashOK, bFlashClose, bFlashStop, bAddMsg, Button1});
     edMessage->setFocus();
 }
 
@@ -124,13 +121,14 @@ void TfMain::connectCommands()
 
 void TfMain::SetDefaults()
 {
-    Duration = 40;
-    Interval = 30;
-    lbDurValue->setText(QStringLiteral("40"));
-    lbIntValue->setText(QStringLiteral("30"));
-    edMessage->clear();
+    const Settings defaults;
+    Duration = defaults.Duration;
+    Interval = defaults.Interval;
+    lbDurValue->setText(kuvo::formatInteger(Duration));
+    lbIntValue->setText(kuvo::formatInteger(Interval));
+    edMessage->setText(defaults.Message);
     setWindowState(Qt::WindowNoState);
-    SaveOnExit = true;
+    SaveOnExit = defaults.SaveOnExit;
 }
 
 void TfMain::Init()
@@ -171,7 +169,7 @@ void TfMain::LoadSettings()
     if (read.SaveOnExit)
         SaveOnExit = *read.SaveOnExit;
     if (read.Message)
-        edMessage->setText(*read.Message);
+        edMessage->setText(kuvo::cutToLength(*read.Message, MessageLimit));
     if (read.Interval) {
         Interval = read.Interval->value;
         lbIntValue->setText(read.Interval->text);

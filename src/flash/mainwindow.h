@@ -1,11 +1,11 @@
 #pragma once
 
-#include "platform/bitbtn.h"
-#include "platform/form.h"
-#include "platform/linetext.h"
-#include "platform/timer.h"
-#include "platform/workingfolder.h"
-#include "settings/settingsdialog.h"
+#include "bitbtn.h"
+#include "formwindow.h"
+#include "linetext.h"
+#include "settingsdialog.h"
+#include "timer.h"
+#include "workingfolder.h"
 
 #include <QAction>
 #include <QFrame>
@@ -19,6 +19,10 @@ class TfMain : public kuvo::Form, public SettingsOwner {
     Q_OBJECT
 public:
     TfMain();
+
+    // edMessage's input limit, in characters; every message taken in from a file or a dialog
+    // is cut to it.
+    static constexpr int MessageLimit = 80;
 
     bool SaveOnExit = true;
     int MaxDuration = 0;

@@ -1,6 +1,6 @@
-#include "msgs/messageedit.h"
+#include "messageedit.h"
 
-#include "platform/linetext.h"
+#include "linetext.h"
 
 TfMsgEdit *fMsgEdit = nullptr;
 
@@ -19,6 +19,5 @@ TfMsgEdit::TfMsgEdit() : kuvo::Form(kuvo::SizeableDialog)
         place(new kuvo::BitBtn(kuvo::ButtonKind::Cancel, QStringLiteral("Cancel"), this), 136, 32, 75, 25);
     setDefaultButton(bEditMsgOK);
     setCancelButton(bEditMsgCancel);
-    setTabOrder(msgEditField, bEditMsgOK);
-    setTabOrder(bEditMsgOK, bEditMsgCancel);
+    kuvo::setTabOrder({msgEditField, bEditMsgOK, bEditMsgCancel});
 }

@@ -1,9 +1,9 @@
-#include "msgs/messageswindow.h"
+#include "messageswindow.h"
 
-#include "msgs/messageedit.h"
-#include "platform/application.h"
-#include "platform/linetext.h"
-#include "platform/textfile.h"
+#include "application.h"
+#include "characters.h"
+#include "messageedit.h"
+#include "textfile.h"
 
 #include <QFileInfo>
 #include <QStyledItemDelegate>
@@ -49,7 +49,7 @@ protected:
 
 } // namespace
 
-TfMsgs::TfMsgs() : kuvo::Form(kuvo::SizeableDialog)
+TfMsgs::TfMsgs(int messageLimit) : kuvo::Form(kuvo::SizeableDialog), messageLimit_(messageLimit)
 {
     setWindowTitle(QStringLiteral("Messages"));
     setOuterSize(424, 176);
@@ -67,10 +67,7 @@ TfMsgs::TfMsgs() : kuvo::Form(kuvo::SizeableDialog)
     bMsgSelCancel = place(new BitBtn(ButtonKind::Close, QStringLiteral("E&xit"), this), 336, 120, 75, 25);
     setDefaultButton(bMsgSelOK);
     setCancelButton(bMsgSelCancel);
-    setTabOrder(MessageList, bMsgSelOK);
-    setTabOrder(bMsgSelOK, bMsgSelCancel);
-    setTabOrder(bMsgSelCancel, bMsgDelete);
-    setTabOrder(bMsgDelete, bMsgEdit);
+    kuvo::setTabOrder({MessageList, bMsgSelOK, bMsgSelCancel, bMsgDelete, bMsgEdit});
 
     kuvo::onSignal(bMsgSelOK, &QPushButton::clicked, this, [this] { bMsgSelOKClick(); });
     kuvo::onSignal(MessageList, &QListWidget::itemDoubleClicked, this, [this] { MessageListDblClick(); });
@@ -93,7 +90,7 @@ void TfMsgs::LoadMessages()
         return;
     QStringList lines = kuvo::readTextFile(path);
     for (QString &line : lines)
-        line = kuvo::cutMessage(line);
+        line = kuvo::cutToLength(line, messageLimit_);
     messages_.assign(lines);
     MessageList->clear();
     MessageList->addItems(messages_.items());
@@ -152,7 +149,7 @@ void TfMsgs::bMsgEditClick()
     fMsgEdit->msgEditField->setText(messages_.at(index));
     if (fMsgEdit->ShowModal() != kuvo::mrOk)
         return;
-    const QString text = kuvo::cutMessage(fMsgEdit->msgEditField->text());
+    const QString text = kuvo::cutToLength(fMsgEdit->msgEditField->text(), messageLimit_);
     messages_.replace(index, text);
     MessageList->item(index)->setText(text);
     MessageList->setCurrentRow(index);

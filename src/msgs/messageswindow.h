@@ -1,9 +1,9 @@
 #pragma once
 
-#include "msgs/sortedmessages.h"
-#include "platform/bitbtn.h"
-#include "platform/form.h"
-#include "platform/workingfolder.h"
+#include "bitbtn.h"
+#include "formwindow.h"
+#include "sortedmessages.h"
+#include "workingfolder.h"
 
 #include <QListWidget>
 
@@ -12,7 +12,9 @@ inline const QString MessagesFileName = QStringLiteral("messages.txt");
 class TfMsgs : public kuvo::Form {
     Q_OBJECT
 public:
-    TfMsgs();
+    // Entries taken in, from the file or the edit dialog, are cut to `messageLimit`
+    // characters: the main window's input limit.
+    explicit TfMsgs(int messageLimit);
 
     QString MessageFile;
     QListWidget *MessageList;
@@ -37,6 +39,7 @@ private:
     void bMsgEditClick();
     int selectedIndex() const;
 
+    const int messageLimit_;
     SortedMessages messages_;
     kuvo::WorkingFolder folder_;
 };

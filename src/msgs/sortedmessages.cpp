@@ -1,4 +1,4 @@
-#include "msgs/sortedmessages.h"
+#include "sortedmessages.h"
 
 #include <algorithm>
 #include <vector>

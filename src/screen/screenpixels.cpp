@@ -1,4 +1,4 @@
-#include "screen/screenpixels.h"
+#include "screenpixels.h"
 
 #include <cstdlib>
 

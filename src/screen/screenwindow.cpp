@@ -1,8 +1,8 @@
-#include "screen/screenwindow.h"
+#include "screenwindow.h"
 
-#include "platform/windowsystem.h"
-#include "platform/x11.h"
-#include "screen/screenpixels.h"
+#include "screenpixels.h"
+#include "windowsystem.h"
+#include "x11.h"
 
 #include <QFontMetricsF>
 #include <QPainter>

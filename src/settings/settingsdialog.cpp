@@ -1,8 +1,8 @@
-#include "settings/settingsdialog.h"
+#include "settingsdialog.h"
 
-#include "platform/application.h"
-#include "platform/inttext.h"
-#include "platform/messagebox.h"
+#include "application.h"
+#include "inttext.h"
+#include "messagebox.h"
 
 TfSettings *fSettings = nullptr;
 
@@ -10,10 +10,7 @@ namespace {
 
 QLabel *rightLabel(const QString &text, QWidget *parent)
 {
-    auto *label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    return label;
+    return kuvo::plainLabel(text, parent, Qt::AlignRight | Qt::AlignVCenter);
 }
 
 // Stores the value in `field` as soon as the text converts, even when it is out of range.
@@ -52,11 +49,7 @@ TfSettings::TfSettings(SettingsOwner &owner) : kuvo::Form(kuvo::SizeableDialog),
     setDefaultButton(bOptionsOK);
     setCancelButton(bOptionsCancel);
 
-    setTabOrder(edInterval, edDuration);
-    setTabOrder(edDuration, saveOnExit);
-    setTabOrder(saveOnExit, bOptionsOK);
-    setTabOrder(bOptionsOK, bOptionsCancel);
-    setTabOrder(bOptionsCancel, bOptionsSave);
+    kuvo::setTabOrder({edInterval, edDuration, saveOnExit, bOptionsOK, bOptionsCancel, bOptionsSave});
 
     kuvo::onSignal(bOptionsOK, &QPushButton::clicked, this, [this] { bOptionsOKClick(); });
     kuvo::onSignal(bOptionsSave, &QPushButton::clicked, this, [this] { bOptionsSaveClick(); });

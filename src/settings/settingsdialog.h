@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/bitbtn.h"
-#include "platform/form.h"
-#include "platform/linetext.h"
+#include "bitbtn.h"
+#include "formwindow.h"
+#include "linetext.h"
 
 #include <QCheckBox>
 #include <QLabel>

@@ -1,7 +1,6 @@
-#include "settings/settingsfile.h"
+#include "settingsfile.h"
 
-#include "platform/inttext.h"
-#include "platform/linetext.h"
+#include "inttext.h"
 
 namespace {
 
@@ -32,8 +31,7 @@ ReadSettings parseSettings(const QStringList &lines)
         // A line of the shape the program writes holds nothing but the message, so a message
         // with quotes, semicolons or other keys in it comes back whole.
         if (line.size() > MessageKey.size() && line.startsWith(MessageKey) && line.endsWith(u'"')) {
-            read.Message =
-                kuvo::cutMessage(line.sliced(MessageKey.size(), line.size() - MessageKey.size() - 1));
+            read.Message = line.sliced(MessageKey.size(), line.size() - MessageKey.size() - 1);
             continue;
         }
         if (line.contains(u';'))
@@ -53,7 +51,7 @@ ReadSettings parseSettings(const QStringList &lines)
             const qsizetype close = line.indexOf(u'"');
             if (close < 0)
                 return invalid;
-            read.Message = kuvo::cutMessage(line.left(close));
+            read.Message = line.left(close);
         }
         if (line.contains(intervalKey)) {
             read.Interval = readNumber(line, intervalKey);

@@ -1,4 +1,4 @@
-#include "app/platformchoice.h"
+#include "platformchoice.h"
 
 #include <QTest>
 

@@ -1,10 +1,10 @@
-#include "about/aboutbox.h"
-#include "app/windows.h"
-#include "flash/mainwindow.h"
-#include "msgs/messageswindow.h"
-#include "platform/application.h"
-#include "screen/screenwindow.h"
-#include "settings/settingsdialog.h"
+#include "aboutbox.h"
+#include "application.h"
+#include "appwindows.h"
+#include "mainwindow.h"
+#include "messageswindow.h"
+#include "screenwindow.h"
+#include "settingsdialog.h"
 #include "support/files.h"
 #include "support/modal.h"
 
@@ -88,6 +88,8 @@ private slots:
             << QByteArray("SaveSettings=false\r\nMessage=\"Hi\"\r\nInterval=abc\r\n")
             << QStringList{"File \"dreb.ini\" invalid. Using inbuilt defaults."} << ""
             << "30" << 30 << true;
+        QTest::newRow("message cut to 80") << QByteArray("Message=\"" + QByteArray(100, 'm') + "\"\r\n")
+                                           << QStringList{} << QString(80, 'm') << "30" << 30 << true;
         QTest::newRow("only comments") << QByteArray(";\r\n;x\r\n") << QStringList{} << ""
                                        << "30" << 30 << true;
     }

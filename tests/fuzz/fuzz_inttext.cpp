@@ -1,5 +1,5 @@
 // Any text as an integer: no crash, and a value read is written so that it reads back the same.
-#include "platform/inttext.h"
+#include "inttext.h"
 
 #include <cstdint>
 #include <cstdlib>

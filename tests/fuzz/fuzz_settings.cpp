@@ -1,8 +1,7 @@
-// Any bytes as a settings file: no crash, a message never over 80 characters, and what was
-// read, written and read again is the same settings.
-#include "platform/linetext.h"
-#include "platform/textfile.h"
-#include "settings/settingsfile.h"
+// Any bytes as a settings file: no crash, and what was read, written and read again is the same
+// settings.
+#include "settingsfile.h"
+#include "textfile.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -13,8 +12,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const ReadSettings read = parseSettings(kuvo::parseTextLines(bytes));
     if (!read.valid)
         return 0;
-    if (read.Message && kuvo::characterCount(*read.Message) > kuvo::MessageLimit)
-        std::abort();
     const Settings settings{read.SaveOnExit.value_or(true), read.Message.value_or(QString()),
                             read.Interval ? read.Interval->value : 30,
                             read.Duration ? read.Duration->value : 40};

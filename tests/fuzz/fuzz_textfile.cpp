@@ -1,6 +1,6 @@
 // Any bytes read as a text file: no crash, and what was read, written and read again is the
 // same lines.
-#include "platform/textfile.h"
+#include "textfile.h"
 
 #include <cstdint>
 #include <cstdlib>

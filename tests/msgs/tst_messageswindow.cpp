@@ -1,10 +1,10 @@
-#include "msgs/messageedit.h"
-#include "msgs/messageswindow.h"
+#include "messageedit.h"
+#include "messageswindow.h"
 
-#include "platform/application.h"
-#include "platform/textfile.h"
+#include "application.h"
 #include "support/files.h"
 #include "support/modal.h"
+#include "textfile.h"
 
 #include <QApplication>
 #include <QDir>
@@ -12,6 +12,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+
+// The main window's input limit, which the Messages window is given.
+constexpr int MessageLimit = 80;
 
 class TestMessagesWindow : public QObject {
     Q_OBJECT
@@ -54,7 +57,7 @@ private slots:
         QFETCH(QStringList, entries);
         QFETCH(QByteArray, saved);
         writeBytes(MessagesFileName, file);
-        TfMsgs msgs;
+        TfMsgs msgs(MessageLimit);
         QCOMPARE(msgs.messages(), entries);
         QCOMPARE(msgs.MessageList->count(), entries.size());
         msgs.SaveMessages();
@@ -64,7 +67,7 @@ private slots:
     void missingFileGivesEmptyListWithoutMessage()
     {
         BoxRecorder boxes;
-        TfMsgs msgs;
+        TfMsgs msgs(MessageLimit);
         QVERIFY(msgs.messages().isEmpty());
         QCOMPARE(msgs.MessageFile, MessagesFileName);
         // A box would have been answered inside the constructor.
@@ -76,7 +79,7 @@ private slots:
         // A regular file whose reading fails even for root: address 0 of our own memory.
         QVERIFY(QFile::link("/proc/self/mem", MessagesFileName));
         BoxRecorder boxes;
-        TfMsgs msgs;
+        TfMsgs msgs(MessageLimit);
         QVERIFY(msgs.messages().isEmpty());
         QCOMPARE(boxes.texts.size(), 1);
         QVERIFY2(boxes.texts[0].startsWith("Cannot read \"") && boxes.texts[0].contains("messages.txt\""),
@@ -86,7 +89,7 @@ private slots:
     void selectNeedsASelection()
     {
         writeBytes(MessagesFileName, "a\r\nb\r\n");
-        TfMsgs msgs;
+        TfMsgs msgs(MessageLimit);
         whenModal([&](QWidget *) {
             msgs.bMsgSelOK->click();
             QTimer::singleShot(10, &msgs, [&] {
@@ -114,7 +117,7 @@ private slots:
         QFETCH(int, key);
         QFETCH(QString, picked);
         writeBytes(MessagesFileName, "a\r\nb\r\nc\r\n");
-        TfMsgs msgs;
+        TfMsgs msgs(MessageLimit);
         whenModal([&](QWidget *) {
             QCOMPARE(QApplication::focusWidget(), msgs.MessageList);
             QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
@@ -127,7 +130,7 @@ private slots:
     void doubleClickOnAnEntryPicksIt()
     {
         writeBytes(MessagesFileName, "a\r\nb\r\n");
-        TfMsgs msgs;
+        TfMsgs msgs(MessageLimit);
         whenModal([&](QWidget *) {
             const QRect second = msgs.MessageList->visualItemRect(msgs.MessageList->item(1));
             QTest::mouseClick(msgs.MessageList->viewport(), Qt::LeftButton, {}, second.center());
@@ -148,7 +151,7 @@ private slots:
     {
         QFETCH(QString, how);
         writeBytes(MessagesFileName, "a\r\n");
-        TfMsgs msgs;
+        TfMsgs msgs(MessageLimit);
         whenModal([&](QWidget *) {
             msgs.MessageList->setCurrentRow(0);
             if (how == "exit")
@@ -164,7 +167,7 @@ private slots:
     void deleteLeavesNothingSelected()
     {
         writeBytes(MessagesFileName, "a\r\nb\r\n");
-        TfMsgs msgs;
+        TfMsgs msgs(MessageLimit);
         msgs.MessageList->setCurrentRow(0);
         msgs.bMsgDelete->click();
         QCOMPARE(msgs.messages(), QStringList{"b"});
@@ -192,7 +195,7 @@ private slots:
         QFETCH(QString, typed);
         QFETCH(QStringList, after);
         writeBytes(MessagesFileName, "a\r\nb\r\nc\r\n");
-        TfMsgs msgs;
+        TfMsgs msgs(MessageLimit);
         TfMsgEdit edit;
         fMsgEdit = &edit;
         msgs.MessageList->setCurrentRow(1);
@@ -212,7 +215,7 @@ private slots:
     void typingReplacesTheEditedEntry()
     {
         writeBytes(MessagesFileName, "a\r\nb\r\n");
-        TfMsgs msgs;
+        TfMsgs msgs(MessageLimit);
         TfMsgEdit edit;
         fMsgEdit = &edit;
         msgs.show();

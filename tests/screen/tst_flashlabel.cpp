@@ -1,5 +1,5 @@
-#include "platform/application.h"
-#include "screen/screenwindow.h"
+#include "application.h"
+#include "screenwindow.h"
 
 #include <QFontMetricsF>
 #include <QImage>

@@ -1,6 +1,6 @@
-#include "settings/settingsdialog.h"
+#include "settingsdialog.h"
 
-#include "platform/application.h"
+#include "application.h"
 #include "support/modal.h"
 
 #include <QApplication>

@@ -1,6 +1,6 @@
-#include "settings/settingsfile.h"
+#include "settingsfile.h"
 
-#include "platform/textfile.h"
+#include "textfile.h"
 
 #include <QTest>
 
@@ -80,8 +80,8 @@ private slots:
         QTest::newRow("message with other keys only a message")
             << QStringList{"Message=\"Interval=5 SaveSettings=false Duration=x\""}
             << "message=[Interval=5 SaveSettings=false Duration=x]";
-        QTest::newRow("message cut to 80")
-            << QStringList{"Message=\"" + QString(100, 'm') + "\""} << "message=[" + QString(80, 'm') + "]";
+        QTest::newRow("long message read whole: the main window cuts it")
+            << QStringList{"Message=\"" + QString(100, 'm') + "\""} << "message=[" + QString(100, 'm') + "]";
         QTest::newRow("keys in one line all apply")
             << QStringList{"SaveSettings=false Interval=9"} << "save=false interval=9[9]";
     }

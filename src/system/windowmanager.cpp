@@ -1,0 +1,151 @@
+#include "windowmanager.h"
+
+#include <QDeadlineTimer>
+#include <QGuiApplication>
+#include <QMargins>
+#include <QScreen>
+#include <QTimer>
+#include <QWidget>
+#include <QWindow>
+
+#include "xcb.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <thread>
+
+namespace kuvo {
+
+namespace {
+
+using xcb::connection;
+
+std::optional<QMargins> readExtents(xcb_connection_t *c, xcb_window_t window, xcb_atom_t extents)
+{
+    const auto reply = xcb::reply(
+        xcb_get_property_reply(c, xcb_get_property(c, 0, window, extents, XCB_ATOM_CARDINAL, 0, 4), nullptr));
+    if (!reply || reply->format != 32 || xcb_get_property_value_length(reply.get()) != 16)
+        return std::nullopt;
+    const auto *v = static_cast<const uint32_t *>(xcb_get_property_value(reply.get()));
+    // left, right, top, bottom
+    return QMargins(int(v[0]), int(v[2]), int(v[1]), int(v[3]));
+}
+
+bool supports(xcb_connection_t *c, xcb_window_t root, xcb_atom_t wanted)
+{
+    const xcb_atom_t supported = xcb::existingAtom(c, "_NET_SUPPORTED");
+    const auto reply = xcb::reply(
+        xcb_get_property_reply(c, xcb_get_property(c, 0, root, supported, XCB_ATOM_ATOM, 0, 4096), nullptr));
+    if (!reply || reply->format != 32)
+        return false;
+    const auto *atoms = static_cast<const xcb_atom_t *>(xcb_get_property_value(reply.get()));
+    const auto *end = atoms + xcb_get_property_value_length(reply.get()) / 4;
+    return wanted != XCB_ATOM_NONE && std::find(atoms, end, wanted) != end;
+}
+
+// The frame extents the window manager gives the unmapped `window`.
+std::optional<QMargins> requestFrameExtents(QWidget *window)
+{
+    xcb_connection_t *c = connection();
+    if (!c)
+        return std::nullopt;
+    const auto id = static_cast<xcb_window_t>(window->winId());
+    const auto geometry = xcb::reply(xcb_get_geometry_reply(c, xcb_get_geometry(c, id), nullptr));
+    const xcb_atom_t request = xcb::existingAtom(c, "_NET_REQUEST_FRAME_EXTENTS");
+    const xcb_atom_t extents = xcb::existingAtom(c, "_NET_FRAME_EXTENTS");
+    if (!geometry || !supports(c, geometry->root, request))
+        return std::nullopt;
+
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = id;
+    message.type = request;
+    xcb_send_event(c, 0, geometry->root,
+                   XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                   reinterpret_cast<const char *>(&message));
+    xcb_flush(c);
+    // Qt's event reader owns the connection's events, so the answer, a property on the
+    // window, is polled for. Openbox, xfwm4, metacity, marco and icewm set it within 1 to
+    // 5 ms; fluxbox announces the request and never answers, which costs the whole wait.
+    const QDeadlineTimer deadline(50);
+    do {
+        if (const auto margins = readExtents(c, id, extents))
+            return margins;
+        std::this_thread::sleep_for(std::chrono::microseconds(250));
+    } while (!deadline.hasExpired());
+    return std::nullopt;
+}
+
+QRect centredOnScreen(QSize outer)
+{
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 640, 480);
+    return QRect(QPoint(area.x() + (area.width() - outer.width()) / 2,
+                        area.y() + (area.height() - outer.height()) / 2),
+                 outer);
+}
+
+// Moves the window so that the frame `extents` wide is centred.
+void placeFramed(QWidget *window, const QMargins &extents)
+{
+    const QRect outer = centredOnScreen(window->size().grownBy(extents));
+    window->setGeometry(QRect(outer.topLeft() + QPoint(extents.left(), extents.top()), window->size()));
+}
+
+// Centres the frame once the window manager has put one around the window, if it does so
+// within a second of the showing that follows.
+void centreOnceFramed(QWidget *window)
+{
+    xcb_connection_t *c = connection();
+    if (!c)
+        return;
+    const auto id = static_cast<xcb_window_t>(window->winId());
+    const xcb_atom_t extents = xcb::existingAtom(c, "_NET_FRAME_EXTENTS");
+    // The window manager sets the property when it frames the window, some time after the
+    // map; Qt's own idea of the frame lags behind it and passes through nonsense values.
+    auto *poll = new QTimer(window);
+    QObject::connect(poll, &QTimer::timeout, window, [=, deadline = QDeadlineTimer(1000)] {
+        const std::optional<QMargins> frame =
+            window->isVisible() ? readExtents(c, id, extents) : std::nullopt;
+        if (frame)
+            placeFramed(window, *frame);
+        if (frame || !window->isVisible() || deadline.hasExpired()) {
+            poll->stop();
+            poll->deleteLater();
+        }
+    });
+    poll->start(10);
+}
+
+} // namespace
+
+void centreOnScreen(QWidget *window)
+{
+    // A window that bypasses the window manager is its own frame.
+    const bool unmanaged = window->windowFlags().testFlag(Qt::X11BypassWindowManagerHint);
+    const std::optional<QMargins> extents = unmanaged ? QMargins() : requestFrameExtents(window);
+    placeFramed(window, extents.value_or(QMargins()));
+    if (!extents)
+        centreOnceFramed(window);
+}
+
+void setIconName(QWidget *window, const QString &name)
+{
+    window->setWindowIconText(name);
+    if (xcb_connection_t *c = connection()) {
+        const QByteArray latin1 = name.toLatin1();
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, static_cast<xcb_window_t>(window->winId()),
+                            XCB_ATOM_WM_ICON_NAME, XCB_ATOM_STRING, 8, latin1.size(), latin1.constData());
+    }
+}
+
+void makeTransientFor(QWidget *window, const QWidget *owner)
+{
+    window->winId();
+    window->windowHandle()->setTransientParent(owner->windowHandle());
+}
+
+} // namespace kuvo

@@ -1,0 +1,132 @@
+#include "x11.h"
+
+#include <QGuiApplication>
+
+#include "xcb.h"
+
+#include <cstdlib>
+#include <string>
+
+namespace kuvo::xcb {
+
+xcb_connection_t *connection()
+{
+    const auto *x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    return x11 ? x11->connection() : nullptr;
+}
+
+xcb_atom_t existingAtom(xcb_connection_t *c, std::string_view name)
+{
+    const auto r = reply(xcb_intern_atom_reply(c, xcb_intern_atom(c, 1, name.size(), name.data()), nullptr));
+    return r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
+}
+
+} // namespace kuvo::xcb
+
+namespace kuvo::x11 {
+
+using xcb::connection;
+using xcb::reply;
+
+namespace {
+
+// Qt does not tell which screen of the display is the default one.
+int defaultScreen()
+{
+    const char *display = std::getenv("DISPLAY");
+    const std::string name = display ? display : "";
+    const auto colon = name.rfind(':');
+    const auto dot = name.find('.', colon == std::string::npos ? 0 : colon);
+    return dot == std::string::npos ? 0 : std::atoi(name.c_str() + dot + 1);
+}
+
+// Null off X11.
+xcb_screen_t *defaultScreenOf(xcb_connection_t *c)
+{
+    if (!c)
+        return nullptr;
+    xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(c));
+    for (int i = 0; it.rem && i < defaultScreen(); ++i)
+        xcb_screen_next(&it);
+    return it.rem ? it.data : nullptr;
+}
+
+} // namespace
+
+void roundTrip()
+{
+    if (xcb_connection_t *c = connection())
+        std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+}
+
+void setBlackBackground(unsigned long window)
+{
+    xcb_connection_t *c = connection();
+    const xcb_screen_t *screen = defaultScreenOf(c);
+    if (!screen)
+        return;
+    const uint32_t black = screen->black_pixel;
+    xcb_change_window_attributes(c, xcb_window_t(window), XCB_CW_BACK_PIXEL, &black);
+}
+
+void takeDown(unsigned long window)
+{
+    if (xcb_connection_t *c = connection()) {
+        xcb_clear_area(c, 0, xcb_window_t(window), 0, 0, 0, 0);
+        xcb_unmap_window(c, xcb_window_t(window));
+        xcb_flush(c);
+    }
+}
+
+bool compositorRunning()
+{
+    xcb_connection_t *c = connection();
+    if (!c)
+        return false;
+    // No atom means no compositor has ever claimed the selection.
+    const xcb_atom_t selection = xcb::existingAtom(c, "_NET_WM_CM_S" + std::to_string(defaultScreen()));
+    if (selection == XCB_ATOM_NONE)
+        return false;
+    auto owner = reply(xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, selection), nullptr));
+    return owner && owner->owner != XCB_WINDOW_NONE;
+}
+
+std::optional<std::vector<QRgb>> screenPixels(const std::vector<QPoint> &points)
+{
+    xcb_connection_t *c = connection();
+    const xcb_screen_t *screen = defaultScreenOf(c);
+    if (!screen)
+        return std::nullopt;
+    std::vector<xcb_get_image_cookie_t> cookies;
+    cookies.reserve(points.size());
+    for (const QPoint &p : points)
+        cookies.push_back(xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, screen->root, int16_t(p.x()),
+                                        int16_t(p.y()), 1, 1, ~0u));
+    std::vector<QRgb> colours;
+    bool complete = true;
+    for (const auto cookie : cookies) {
+        auto image = reply(xcb_get_image_reply(c, cookie, nullptr));
+        // Depth 24 in 32-bit pixels, least significant byte first: what every X server on a PC
+        // gives. Any other layout reads as unconfirmed, never as a match.
+        if (!image || image->depth != 24 || xcb_get_image_data_length(image.get()) < 4
+            || xcb_get_setup(c)->image_byte_order != XCB_IMAGE_ORDER_LSB_FIRST) {
+            complete = false;
+            continue;
+        }
+        const uint8_t *pixel = xcb_get_image_data(image.get());
+        colours.push_back(qRgb(pixel[2], pixel[1], pixel[0]));
+    }
+    if (!complete)
+        return std::nullopt;
+    return colours;
+}
+
+bool displayReachable()
+{
+    xcb_connection_t *c = xcb_connect(nullptr, nullptr);
+    const bool reachable = !xcb_connection_has_error(c);
+    xcb_disconnect(c);
+    return reachable;
+}
+
+} // namespace kuvo::x11

@@ -1,0 +1,168 @@
+#include "formwindow.h"
+
+#include "application.h"
+#include "windowmanager.h"
+
+#include <QAbstractEventDispatcher>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QEventLoop>
+#include <QKeyEvent>
+#include <QLayout>
+#include <QThread>
+#include <QWindow>
+
+namespace kuvo {
+
+Form::Form(Qt::WindowFlags flags) : QWidget(nullptr, flags) {}
+
+int Form::ShowModal()
+{
+    decided_ = false;
+    modalResult_ = mrNone;
+    FormShow();
+    setWindowModality(Qt::ApplicationModal);
+    // Kept above the window it was opened from, which gets the focus back afterwards: window
+    // managers do not all hand it back when a dialog closes.
+    QPointer<QWidget> opener = QApplication::activeWindow();
+    if (opener == this)
+        opener = nullptr;
+    if (opener)
+        makeTransientFor(this, opener);
+    show();
+    raise();
+    activateWindow();
+
+    QEventLoop loop;
+    modalLoop_ = &loop;
+    modalLevel_ = QThread::currentThread()->loopLevel() + 1;
+    {
+        // A result set by a handler that opened a box or dialog of its own was looked at, and
+        // passed over, by that window's nested loop; it is looked at again at the start of
+        // each round of this loop, once that handler has returned.
+        QObject rounds;
+        const QAbstractEventDispatcher *dispatcher = QAbstractEventDispatcher::instance();
+        connect(dispatcher, &QAbstractEventDispatcher::awake, &rounds, [this] { endModalIfDecided(); });
+        connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, &rounds,
+                [this] { endModalIfDecided(); });
+        loop.exec(QEventLoop::DialogExec);
+    }
+    modalLoop_ = nullptr;
+    decided_ = false;
+    hide();
+    if (opener && opener->isVisible())
+        opener->activateWindow();
+    return modalResult_;
+}
+
+void Form::setModalResult(int result)
+{
+    if (decided_)
+        return;
+    modalResult_ = result;
+    if (result != mrNone && modalLoop_)
+        QMetaObject::invokeMethod(this, &Form::endModalIfDecided, Qt::QueuedConnection);
+}
+
+void Form::endModalIfDecided()
+{
+    // Only this showing's own loop decides: a nested loop runs while the handler that set the
+    // result has yet to return, and that handler may still withdraw it.
+    if (modalResult_ == mrNone || !modalLoop_ || decided_
+        || QThread::currentThread()->loopLevel() != modalLevel_)
+        return;
+    decided_ = true;
+    modalLoop_->quit();
+}
+
+void Form::setDefaultButton(QPushButton *button)
+{
+    defaultButton_ = button;
+    button->setDefault(true);
+}
+
+void Form::setCancelButton(QPushButton *button)
+{
+    cancelButton_ = button;
+}
+
+void Form::setOuterSize(int width, int height)
+{
+    resize(width - 8, height - 27);
+}
+
+void Form::setVisible(bool visible)
+{
+    if (visible && !placed_) {
+        placed_ = true;
+        ensurePolished();
+        if (QLayout *l = layout())
+            l->activate();
+        centreOnScreen(this);
+    }
+    QWidget::setVisible(visible);
+}
+
+void Form::keyPressEvent(QKeyEvent *event)
+{
+    QPushButton *target = nullptr;
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        target = qobject_cast<QPushButton *>(focusWidget());
+        if (!target)
+            target = defaultButton_;
+        break;
+    case Qt::Key_Escape:
+        target = cancelButton_;
+        break;
+    default:
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    const bool modified = event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+    if (target && !modified && target->isEnabled())
+        target->click();
+}
+
+void Form::closeEvent(QCloseEvent *event)
+{
+    if (modalLoop_) {
+        setModalResult(mrCancel);
+        event->ignore();
+        return;
+    }
+    if (!guarded([this] { FormClose(); })) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    emit closed();
+}
+
+QLabel *plainLabel(const QString &text, QWidget *parent, Qt::Alignment alignment)
+{
+    auto *label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setAlignment(alignment);
+    return label;
+}
+
+void setTabOrder(std::initializer_list<QWidget *> widgets)
+{
+    const QWidget *previous = nullptr;
+    for (QWidget *widget : widgets) {
+        if (previous)
+            QWidget::setTabOrder(const_cast<QWidget *>(previous), widget);
+        previous = widget;
+    }
+}
+
+QFont pixelFont(int pixels, const QString &family)
+{
+    QFont font(family);
+    font.setPixelSize(pixels);
+    return font;
+}
+
+} // namespace kuvo

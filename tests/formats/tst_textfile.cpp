@@ -1,0 +1,145 @@
+#include "failure.h"
+#include "textfile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <sys/resource.h>
+
+class TestTextFile : public QObject {
+    Q_OBJECT
+private slots:
+    void parse_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QStringList>("lines");
+
+        QTest::newRow("empty file") << QByteArray() << QStringList();
+        QTest::newRow("crlf") << QByteArray("a\r\nb\r\n") << QStringList{"a", "b"};
+        QTest::newRow("cr alone") << QByteArray("a\rb\r") << QStringList{"a", "b"};
+        QTest::newRow("lf alone") << QByteArray("a\nb\n") << QStringList{"a", "b"};
+        QTest::newRow("lf cr is two ends") << QByteArray("a\n\rb") << QStringList{"a", "", "b"};
+        QTest::newRow("no final line end") << QByteArray("a\r\nb") << QStringList{"a", "b"};
+        QTest::newRow("two final line ends") << QByteArray("a\r\n\r\n") << QStringList{"a", ""};
+        QTest::newRow("only a line end") << QByteArray("\r\n") << QStringList{""};
+        QTest::newRow("eof mark ends the file") << QByteArray("a\r\nb\x1A"
+                                                              "c\r\nd")
+                                                << QStringList{"a", "b"};
+        QTest::newRow("eof mark first") << QByteArray("\x1A"
+                                                      "a")
+                                        << QStringList();
+        QTest::newRow("eof mark after line end") << QByteArray("a\r\n\x1A") << QStringList{"a"};
+        QTest::newRow("blanks kept") << QByteArray("  a b  \r\n") << QStringList{"  a b  "};
+        QTest::newRow("utf-8") << QByteArray("gr\xC3\xBC\xC3\x9F"
+                                             "e\r\n")
+                               << QStringList{QString::fromUtf8("grüße")};
+        QTest::newRow("byte-order mark dropped") << QByteArray("\xEF\xBB\xBFok\r\n") << QStringList{"ok"};
+        QTest::newRow("windows-1252 line") << QByteArray("caf\xE9 \x80 \x93x\x94\r\nok\r\n")
+                                           << QStringList{QString::fromUtf8("café € “x”"), "ok"};
+        QTest::newRow("only the bad line falls back")
+            << QByteArray("\xC3\xA9\r\n\xE9\r\n")
+            << QStringList{QString::fromUtf8("é"), QString::fromUtf8("é")};
+        QTest::newRow("truncated utf-8 sequence")
+            << QByteArray("a\xC3") << QStringList{QString::fromUtf8("aÃ")};
+    }
+    void parse()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QStringList, lines);
+        QCOMPARE(kuvo::parseTextLines(bytes), lines);
+    }
+
+    void formatEndsEveryLineWithCrLf()
+    {
+        QCOMPARE(kuvo::formatTextLines({}), QByteArray());
+        // Found by fuzzing: a file of two byte-order marks lost its line on the way back.
+        const QStringList bomLine = kuvo::parseTextLines("\xEF\xBB\xBF\xEF\xBB\xBF");
+        QCOMPARE(bomLine, QStringList{QString(QChar(QChar::ByteOrderMark))});
+        QCOMPARE(kuvo::parseTextLines(kuvo::formatTextLines(bomLine)), bomLine);
+        QCOMPARE(kuvo::formatTextLines({"a", "", QString::fromUtf8("é")}),
+                 QByteArray("a\r\n\r\n\xC3\xA9\r\n"));
+    }
+
+    void fileRoundTrip()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("list.txt");
+        const QStringList lines{"one", "", QString::fromUtf8("drei ✓"), "  four  "};
+        kuvo::writeTextFile(path, lines);
+        QCOMPARE(kuvo::readTextFile(path), lines);
+        kuvo::writeTextFile(path, {});
+        QCOMPARE(QFile(path).size(), 0);
+    }
+
+    void failedWriteRaisesNamingTheFile()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("list.txt");
+        // A folder where the file should be makes the write fail even for root.
+        QVERIFY(QDir(dir.path()).mkdir("list.txt"));
+        try {
+            kuvo::writeTextFile(path, {"new"});
+            QFAIL("writing over a folder succeeded");
+        } catch (const kuvo::Error &e) {
+            QVERIFY2(e.message().contains(path), qPrintable(e.message()));
+        }
+        QVERIFY(QFileInfo(path).isDir());
+    }
+
+    // The new text goes to a temporary file first: a write that fails half-way leaves the old
+    // file as it was. A file size limit makes it fail even for root.
+    void failedWriteKeepsTheOldFile()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("list.txt");
+        kuvo::writeTextFile(path, {"old", "list"});
+        rlimit before{};
+        getrlimit(RLIMIT_FSIZE, &before);
+        const auto oldHandler = signal(SIGXFSZ, SIG_IGN);
+        rlimit small = before;
+        small.rlim_cur = 64;
+        setrlimit(RLIMIT_FSIZE, &small);
+        QString failure;
+        try {
+            kuvo::writeTextFile(path, {QString(200, 'n')});
+        } catch (const kuvo::Error &e) {
+            failure = e.message();
+        }
+        setrlimit(RLIMIT_FSIZE, &before);
+        signal(SIGXFSZ, oldHandler);
+        QVERIFY2(failure.endsWith(QString::fromLocal8Bit(std::strerror(EFBIG))), qPrintable(failure));
+        QCOMPARE(kuvo::readTextFile(path), (QStringList{"old", "list"}));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"list.txt"});
+    }
+
+    void writesIntoADeviceInsteadOfReplacingIt()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("list.txt");
+        QVERIFY(QFile::link("/dev/null", path));
+        kuvo::writeTextFile(path, {"gone"});
+        QVERIFY(QFileInfo(path).isSymLink());
+        QVERIFY(!QFileInfo("/dev/null").isFile());
+        QVERIFY_THROWS_EXCEPTION(kuvo::Error, kuvo::writeTextFile(dir.path(), {"x"}));
+    }
+
+    void failedReadNamesTheFile()
+    {
+        QTemporaryDir dir;
+        try {
+            kuvo::readTextFile(dir.filePath("missing.txt"));
+            QFAIL("reading a missing file succeeded");
+        } catch (const kuvo::Error &e) {
+            QVERIFY(e.message().contains("missing.txt"));
+        }
+    }
+};
+
+QTEST_APPLESS_MAIN(TestTextFile)
+#include "tst_textfile.moc"

@@ -1,0 +1,46 @@
+#include "windowsystem.h"
+
+#include <QElapsedTimer>
+#include <QTest>
+#include <QTimer>
+
+using namespace std::chrono_literals;
+
+class TestWindowSystem : public QObject {
+    Q_OBJECT
+private slots:
+    // The deadline ends the wait although no event comes and timers are held back.
+    void waitsUntilTheDeadline()
+    {
+        QElapsedTimer waited;
+        waited.start();
+        QVERIFY(!kuvo::serveWindowSystemUntil(QDeadlineTimer(120ms, Qt::PreciseTimer), [] { return false; }));
+        QVERIFY2(waited.elapsed() >= 120 && waited.elapsed() < 170,
+                 qPrintable(QString::number(waited.elapsed())));
+    }
+
+    void endsAsSoonAsDoneWithRechecks()
+    {
+        QElapsedTimer waited;
+        waited.start();
+        QVERIFY(kuvo::serveWindowSystemUntil(
+            QDeadlineTimer(2s), [&] { return waited.elapsed() >= 30; }, 1ms));
+        QVERIFY2(waited.elapsed() < 60, qPrintable(QString::number(waited.elapsed())));
+    }
+
+    // A timer of the program that falls due meanwhile fires afterwards, not during the wait.
+    void timersWaitTillAfter()
+    {
+        int ticks = 0;
+        QTimer timer;
+        timer.setTimerType(Qt::PreciseTimer);
+        connect(&timer, &QTimer::timeout, this, [&] { ++ticks; });
+        timer.start(5);
+        kuvo::serveWindowSystemUntil(QDeadlineTimer(100ms), [] { return false; });
+        QCOMPARE(ticks, 0);
+        QTRY_VERIFY_WITH_TIMEOUT(ticks > 0, 1000);
+    }
+};
+
+QTEST_MAIN(TestWindowSystem)
+#include "tst_windowsystem.moc"

@@ -1,0 +1,399 @@
+#include "application.h"
+#include "bitbtn.h"
+#include "checked.h"
+#include "failure.h"
+#include "formwindow.h"
+#include "linetext.h"
+#include "messagebox.h"
+#include "support/modal.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+// A window with an edit box, a check box, a plain push button and default and cancel
+// buttons, recording which button was clicked.
+struct KeyForm {
+    kuvo::Form form;
+    QLineEdit *edit = new QLineEdit(&form);
+    QCheckBox *check = new QCheckBox(&form);
+    QPushButton *other = new QPushButton("other", &form);
+    QPushButton *ok = new QPushButton("ok", &form);
+    QPushButton *cancel = new QPushButton("cancel", &form);
+    QString clicked;
+
+    KeyForm()
+    {
+        form.setDefaultButton(ok);
+        form.setCancelButton(cancel);
+        for (QPushButton *b : {other, ok, cancel})
+            QObject::connect(b, &QPushButton::clicked, [this, b] { clicked += b->text(); });
+    }
+    QWidget *byName(const QString &name) const
+    {
+        const QMap<QString, QWidget *> widgets{
+            {"edit", edit}, {"check", check}, {"other", other}, {"ok", ok}, {"cancel", cancel}};
+        return widgets.value(name);
+    }
+};
+
+} // namespace
+
+class TestForm : public QObject {
+    Q_OBJECT
+private slots:
+    void keyboard_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<QString>("focus");
+        QTest::addColumn<QString>("disabled");
+        QTest::addColumn<QString>("clicked");
+
+        const int none = Qt::NoModifier;
+        QTest::newRow("enter in edit box clicks default") << int(Qt::Key_Return) << none << "edit"
+                                                          << ""
+                                                          << "ok";
+        QTest::newRow("keypad enter too") << int(Qt::Key_Enter) << int(Qt::KeypadModifier) << "edit"
+                                          << ""
+                                          << "ok";
+        QTest::newRow("enter on check box clicks default") << int(Qt::Key_Return) << none << "check"
+                                                           << ""
+                                                           << "ok";
+        QTest::newRow("enter on a push button clicks it") << int(Qt::Key_Return) << none << "other"
+                                                          << ""
+                                                          << "other";
+        QTest::newRow("enter on cancel button clicks it") << int(Qt::Key_Return) << none << "cancel"
+                                                          << ""
+                                                          << "cancel";
+        QTest::newRow("esc anywhere clicks cancel") << int(Qt::Key_Escape) << none << "edit"
+                                                    << ""
+                                                    << "cancel";
+        QTest::newRow("esc on a push button clicks cancel") << int(Qt::Key_Escape) << none << "other"
+                                                            << ""
+                                                            << "cancel";
+        QTest::newRow("disabled default ignores enter") << int(Qt::Key_Return) << none << "edit"
+                                                        << "ok"
+                                                        << "";
+        QTest::newRow("disabled cancel ignores esc") << int(Qt::Key_Escape) << none << "edit"
+                                                     << "cancel"
+                                                     << "";
+        QTest::newRow("shift enter does nothing") << int(Qt::Key_Return) << int(Qt::ShiftModifier) << "edit"
+                                                  << ""
+                                                  << "";
+        QTest::newRow("ctrl enter does nothing") << int(Qt::Key_Return) << int(Qt::ControlModifier) << "edit"
+                                                 << ""
+                                                 << "";
+        QTest::newRow("alt esc does nothing") << int(Qt::Key_Escape) << int(Qt::AltModifier) << "edit"
+                                              << ""
+                                              << "";
+        // A push button takes Enter itself when it has the focus, the default one above all.
+        QTest::newRow("shift enter on the focused default")
+            << int(Qt::Key_Return) << int(Qt::ShiftModifier) << "ok"
+            << ""
+            << "";
+        QTest::newRow("ctrl enter on the focused default")
+            << int(Qt::Key_Enter) << int(Qt::ControlModifier | Qt::KeypadModifier) << "ok"
+            << ""
+            << "";
+        QTest::newRow("alt enter on a focused push button")
+            << int(Qt::Key_Return) << int(Qt::AltModifier) << "other"
+            << ""
+            << "";
+    }
+    void keyboard()
+    {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(QString, focus);
+        QFETCH(QString, disabled);
+        QFETCH(QString, clicked);
+
+        KeyForm f;
+        f.form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f.form));
+        if (!disabled.isEmpty())
+            f.byName(disabled)->setEnabled(false);
+        QWidget *target = f.byName(focus);
+        target->setFocus();
+        QTest::keyClick(target, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QCOMPARE(f.clicked, clicked);
+    }
+
+    // The kind's result is set before the handler runs, so the handler may take it back.
+    void handlerWithdrawsTheResult()
+    {
+        kuvo::Form dialog;
+        auto *ok = new kuvo::BitBtn(kuvo::ButtonKind::Ok, QString(), &dialog);
+        QCOMPARE(ok->text(), QStringLiteral("OK"));
+        int clicks = 0;
+        connect(ok, &QPushButton::clicked, [&] {
+            if (++clicks == 1)
+                dialog.setModalResult(kuvo::mrNone);
+        });
+        whenModal([ok](QWidget *) {
+            ok->click();
+            // Still up after the withdrawn first click: the second one ends it.
+            QTimer::singleShot(20, ok, [ok] {
+                QVERIFY(ok->window()->isVisible());
+                ok->click();
+            });
+        });
+        QCOMPARE(dialog.ShowModal(), int(kuvo::mrOk));
+        QCOMPARE(clicks, 2);
+        QVERIFY(!dialog.isVisible());
+    }
+
+    // The nested window comes up in the handler of the first OK, after the kind set the
+    // result and before the handler withdraws it: "box" a message box, "error" the error box,
+    // "dialog" a dialog ended with its own OK, "deep" a dialog that refuses its own first OK
+    // with a box.
+    void withdrawnResultKeepsTheDialogOpen_data()
+    {
+        QTest::addColumn<QString>("nested");
+        QTest::addColumn<QString>("dismiss");
+        QTest::newRow("box, enter") << "box"
+                                    << "enter";
+        QTest::newRow("box, esc") << "box"
+                                  << "esc";
+        QTest::newRow("box, click") << "box"
+                                    << "click";
+        QTest::newRow("dialog ended with ok") << "dialog"
+                                              << "enter";
+        QTest::newRow("box inside a dialog") << "deep"
+                                             << "esc";
+        QTest::newRow("error box, enter") << "error"
+                                          << "enter";
+    }
+    void withdrawnResultKeepsTheDialogOpen()
+    {
+        QFETCH(QString, nested);
+        QFETCH(QString, dismiss);
+
+        // Refuses its first OK after showing `inner`; the second OK ends it.
+        struct Refusing {
+            kuvo::Form form{kuvo::SizeableDialog};
+            kuvo::LineEdit *edit = new kuvo::LineEdit(&form);
+            kuvo::BitBtn *ok = new kuvo::BitBtn(kuvo::ButtonKind::Ok, QString(), &form);
+            int clicks = 0;
+            bool upAfterRefusal = false;
+
+            explicit Refusing(std::function<void()> inner)
+            {
+                form.setDefaultButton(ok);
+                edit->setFocus();
+                QObject::connect(ok, &QPushButton::clicked, &form, [this, inner] {
+                    if (++clicks > 1)
+                        return;
+                    inner();
+                    form.setModalResult(kuvo::mrNone);
+                    // Runs from the form's own loop, once this handler has returned.
+                    QTimer::singleShot(0, &form, [this] {
+                        upAfterRefusal = form.isVisible() && QApplication::activeModalWidget() == &form
+                                         && edit->text() == "0";
+                        if (QWidget *focus = focusIn(&form))
+                            QTest::keyClick(focus, Qt::Key_Return);
+                    });
+                });
+            }
+            // Types "0" and presses Enter, as a user would.
+            void answer()
+            {
+                whenModal([this](QWidget *) {
+                    QWidget *focus = focusIn(&form);
+                    QTest::keyClicks(focus, "0");
+                    QTest::keyClick(focus, Qt::Key_Return);
+                });
+            }
+        };
+        const auto box = [dismiss] {
+            whenModal([dismiss](QWidget *box) { dismissBox(box, dismiss); });
+            kuvo::ShowMessage(QStringLiteral("    Invalid values!    "));
+        };
+        std::unique_ptr<Refusing> inner;
+        Refusing outer([&] {
+            if (nested == "box") {
+                box();
+                return;
+            }
+            if (nested == "error") {
+                whenModal([dismiss](QWidget *box) { dismissBox(box, dismiss); });
+                kuvo::showErrorBox(QStringLiteral("Disk full"));
+                return;
+            }
+            inner = std::make_unique<Refusing>(nested == "deep" ? std::function<void()>(box) : [] {});
+            if (nested == "dialog")
+                inner->clicks = 1;
+            inner->answer();
+            QCOMPARE(inner->form.ShowModal(), int(kuvo::mrOk));
+        });
+        outer.answer();
+        QCOMPARE(outer.form.ShowModal(), int(kuvo::mrOk));
+        QVERIFY(outer.upAfterRefusal);
+        QCOMPARE(outer.clicks, 2);
+        QVERIFY(!outer.form.isVisible());
+        if (nested == "deep") {
+            QVERIFY(inner->upAfterRefusal);
+            QCOMPARE(inner->clicks, 2);
+        }
+    }
+
+    void closeBoxAndKindsGiveTheirResults_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<int>("result");
+        QTest::newRow("close box") << "close" << int(kuvo::mrCancel);
+        QTest::newRow("cancel kind") << "cancel" << int(kuvo::mrCancel);
+        QTest::newRow("close kind") << "closekind" << int(kuvo::mrCancel);
+        QTest::newRow("ok kind") << "ok" << int(kuvo::mrOk);
+    }
+    void closeBoxAndKindsGiveTheirResults()
+    {
+        QFETCH(QString, how);
+        QFETCH(int, result);
+        kuvo::Form dialog;
+        auto *ok = new kuvo::BitBtn(kuvo::ButtonKind::Ok, QString(), &dialog);
+        auto *cancel = new kuvo::BitBtn(kuvo::ButtonKind::Cancel, QString(), &dialog);
+        auto *closer = new kuvo::BitBtn(kuvo::ButtonKind::Close, QString(), &dialog);
+        whenModal([&](QWidget *) {
+            if (how == "close")
+                dialog.close();
+            else
+                (how == "ok" ? ok : how == "cancel" ? cancel : closer)->click();
+        });
+        QCOMPARE(dialog.ShowModal(), result);
+        QVERIFY(!dialog.isVisible());
+    }
+
+    void centredOnFirstShowingThenKeptWhereItWas()
+    {
+        kuvo::Form form;
+        form.resize(200, 100);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+        // This platform's frame is as wide on every side, and no window manager tells it
+        // before the window is shown; tests/e2e/dialogs.sh measures a real one.
+        const QPoint offCentre = form.frameGeometry().center() - screen.center();
+        QVERIFY2(qAbs(offCentre.x()) <= 1 && qAbs(offCentre.y()) <= 1,
+                 qPrintable(QStringLiteral("%1, %2").arg(offCentre.x()).arg(offCentre.y())));
+        form.move(10, 20);
+        form.hide();
+        form.show();
+        QCOMPARE(form.pos(), QPoint(10, 20));
+    }
+
+    void errorBoxText_data()
+    {
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("letter gets a full stop") << "Disk full"
+                                                 << "Disk full.";
+        QTest::newRow("full stop stays single") << "Disk full."
+                                                << "Disk full.";
+        QTest::newRow("quote sorts before") << "Cannot write \"a\""
+                                            << "Cannot write \"a\"";
+        QTest::newRow("digit sorts after") << "Code 5"
+                                           << "Code 5.";
+        QTest::newRow("comma sorts before") << "Odd,"
+                                            << "Odd,";
+        QTest::newRow("blank sorts before") << "Odd "
+                                            << "Odd ";
+        QTest::newRow("non-ascii sorts after")
+            << QString::fromUtf8("Fehlschlag ü") << QString::fromUtf8("Fehlschlag ü.");
+        QTest::newRow("empty stays empty") << ""
+                                           << "";
+    }
+    void errorBoxText()
+    {
+        QFETCH(QString, message);
+        QFETCH(QString, shown);
+        QCOMPARE(kuvo::errorBoxText(message), shown);
+    }
+
+    void failureInHandlerShowsErrorBoxAndGoesOn()
+    {
+        BoxRecorder boxes;
+        bool reachedEnd = false;
+        const bool ok = kuvo::guarded([&] {
+            throw kuvo::Error("Disk full");
+            reachedEnd = true;
+        });
+        QVERIFY(!ok);
+        QVERIFY(!reachedEnd);
+        QCOMPARE(boxes.texts, QStringList{"Disk full."});
+        QVERIFY(kuvo::guarded([] {}));
+    }
+
+    void messageBoxShowsPlainTextAndEndsOnEveryKey_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::newRow("enter") << int(Qt::Key_Return);
+        QTest::newRow("esc") << int(Qt::Key_Escape);
+    }
+    void messageBoxShowsPlainTextAndEndsOnEveryKey()
+    {
+        QFETCH(int, key);
+        QString text;
+        QString caption;
+        whenModal([&](QWidget *box) {
+            text = boxText(box);
+            caption = box->windowTitle();
+            QTest::keyClick(box->focusWidget() ? box->focusWidget() : box, Qt::Key(key));
+        });
+        kuvo::ShowMessage("    a < b & c > d    ");
+        QCOMPARE(text, QStringLiteral("    a < b & c > d    "));
+        QCOMPARE(caption, QStringLiteral("KUVO"));
+    }
+
+    // The boxes' OK has the focus and is the default: Enter with a modifier leaves them up.
+    void modifiedEnterLeavesABoxUp_data()
+    {
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<int>("modifiers");
+        QTest::newRow("message box, shift") << "message" << int(Qt::ShiftModifier);
+        QTest::newRow("message box, ctrl") << "message" << int(Qt::ControlModifier);
+        QTest::newRow("message box, alt") << "message" << int(Qt::AltModifier);
+        QTest::newRow("error box, shift") << "error" << int(Qt::ShiftModifier);
+        QTest::newRow("error box, alt") << "error" << int(Qt::AltModifier);
+    }
+    void modifiedEnterLeavesABoxUp()
+    {
+        QFETCH(QString, box);
+        QFETCH(int, modifiers);
+        bool upAfterModifiedEnter = false;
+        whenModal([&](QWidget *shown) {
+            QWidget *focus = focusIn(shown);
+            QVERIFY(qobject_cast<QPushButton *>(focus));
+            QTest::keyClick(focus, Qt::Key_Return, Qt::KeyboardModifiers(modifiers));
+            QTimer::singleShot(0, shown, [&upAfterModifiedEnter, shown] {
+                upAfterModifiedEnter = shown->isVisible();
+                QTest::keyClick(focusIn(shown), Qt::Key_Return);
+            });
+        });
+        if (box == "message")
+            kuvo::ShowMessage("Hello");
+        else
+            kuvo::showErrorBox("Disk full");
+        QVERIFY(upAfterModifiedEnter);
+    }
+
+    void checkedArithmetic()
+    {
+        QCOMPARE(kuvo::checkedMultiply(1800, 1000), 1800000);
+        QCOMPARE(kuvo::checkedMultiply(-3, 1000), -3000);
+        QVERIFY_THROWS_EXCEPTION(kuvo::Error, kuvo::checkedMultiply(2147484, 1000));
+        QVERIFY_THROWS_EXCEPTION(kuvo::Error, kuvo::checkedMultiply(-2147484, 1000));
+        QCOMPARE(kuvo::checkRange(0, 0, 10), 0);
+        QVERIFY_THROWS_EXCEPTION(kuvo::Error, kuvo::checkRange(-1, 0, 10));
+    }
+
+    void initTestCase() { kuvo::initApplication(); }
+};
+
+QTEST_MAIN(TestForm)
+#include "tst_form.moc"
