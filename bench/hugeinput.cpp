@@ -46,7 +46,7 @@ int main(int argc, char *argv[])
     std::printf("| input | load time | result |\n| --- | --- | --- |\n");
     write(MessagesFileName, QByteArray(50 << 20, 'x') + "\r\n");
     ok &= timed("messages.txt, one line of 50 MB", [] {
-        TfMsgs msgs;
+        TfMsgs msgs(TfMain::MessageLimit);
         return msgs.messages() == QStringList{QString(80, 'x')};
     });
 
@@ -55,7 +55,7 @@ int main(int argc, char *argv[])
         lines += "Message number " + QByteArray::number(i * 7919 % 100'003) + "\r\n";
     write(MessagesFileName, lines);
     ok &= timed("messages.txt, 100 000 lines", [] {
-        TfMsgs msgs;
+        TfMsgs msgs(TfMain::MessageLimit);
         return msgs.messages().size() == 100'000 && msgs.MessageList->count() == 100'000;
     });
 
