@@ -1,6 +1,25 @@
 # The desktops the flash is tried on, each started on a private Xvfb: sourced by the
-# end-to-end scripts and by tools/bench, so that both start them the same way. The caller
-# provides `work` (a scratch folder), `pids` (what to kill at the end) and `flashprobe`.
+# end-to-end scripts and by tools/bench, so that both start and end them the same way. The
+# caller calls new_scratch first and provides `flashprobe`.
+
+# A scratch folder `work` and a list `pids` of what is started, both done away with on exit.
+new_scratch() {
+    work=$(mktemp -d)
+    pids=()
+    trap cleanup EXIT
+}
+
+# Ends every program started so far.
+stop_all() {
+    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+    wait 2>/dev/null || true
+    pids=()
+}
+
+cleanup() {
+    stop_all
+    rm -rf "$work"
+}
 
 # Polls `command` every 20 ms until it succeeds or `seconds` have passed.
 wait_for() {

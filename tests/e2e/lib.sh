@@ -3,23 +3,14 @@
 set -euo pipefail
 
 kuvo=$(realpath "$1")
-work=$(mktemp -d)
-pids=()
-
-cleanup() {
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-    wait 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
+source "$(dirname "${BASH_SOURCE[0]}")/desktops.sh"
+new_scratch
 
 fail() {
     echo "FAIL: $*" >&2
     [ -n "${KEEP_E2E:-}" ] && import -window root "/tmp/e2e-failure.png"
     exit 1
 }
-
-source "$(dirname "${BASH_SOURCE[0]}")/desktops.sh"
 
 # Xvfb, with its frame buffer in FOLDER when one is given, and a desktop (openbox unless
 # one is named).
