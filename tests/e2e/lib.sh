@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Shared by the end-to-end scripts: a private X server with a window manager, a scratch
 # folder, and waiting for windows without fixed sleeps.
 set -euo pipefail
@@ -23,7 +24,7 @@ start_x() {
 start_kuvo() {
     (cd "${1:-$work}" && exec "$kuvo") >"$work/kuvo.log" 2>&1 &
     kuvo_pid=$!
-    pids+=($kuvo_pid)
+    pids+=("$kuvo_pid")
 }
 
 visible_window() {
@@ -39,6 +40,7 @@ wait_focused() {
 
 # Sets X, Y, WIDTH and HEIGHT to a window's client area on the screen. (xdotool's position is
 # off by the window manager's frame.)
+# shellcheck disable=SC2034 # for the caller
 client_geometry() {
     local info
     info=$(xwininfo -id "$1")
