@@ -1,6 +1,64 @@
+# shellcheck shell=bash
 # The desktops the flash is tried on, each started on a private Xvfb: sourced by the
-# end-to-end scripts and by tools/bench, so that both start them the same way. The caller
-# provides `work` (a scratch folder), `pids` (what to kill at the end) and `flashprobe`.
+# end-to-end scripts and by tools/bench, so that both start and end them the same way. The
+# caller calls new_scratch first and provides `flashprobe`.
+
+# A scratch folder `work` and a list `pids` of what is started, both done away with on exit.
+# What is started from here on carries the folder in its environment, so that what those
+# programs start in turn (a session bus's services, a daemon that has left its parent) is
+# found and ended too.
+new_scratch() {
+    work=$(mktemp -d)
+    pids=()
+    export KUVO_SCRATCH=$work
+    trap cleanup EXIT
+}
+
+# The processes, this shell aside, whose environment holds ENTRY (NAME=value). A process
+# that has exited and not yet been reaped shows an empty environment, and is not listed.
+marked() {
+    local entry=$1 file pid entries
+    for file in /proc/[0-9]*/environ; do
+        pid=${file#/proc/}
+        pid=${pid%/environ}
+        [ "$pid" != $$ ] && [ "$pid" != "$BASHPID" ] || continue
+        { mapfile -d '' entries <"$file"; } 2>/dev/null || continue
+        for e in "${entries[@]}"; do
+            if [ "$e" = "$entry" ]; then
+                echo "$pid"
+                break
+            fi
+        done
+    done
+}
+
+# Ends the processes whose environment holds ENTRY, and waits until they have.
+end_marked() {
+    local left
+    left=$(marked "$1")
+    [ -n "$left" ] || return 0
+    # shellcheck disable=SC2086 # a list of process ids
+    kill $left 2>/dev/null || true
+    wait_for 5 none_marked "$1" && return 0
+    left=$(marked "$1")
+    # shellcheck disable=SC2086
+    [ -z "$left" ] || kill -KILL $left 2>/dev/null || true
+    wait_for 5 none_marked "$1"
+}
+none_marked() { [ -z "$(marked "$1")" ]; }
+
+# Ends every program started so far, and what they started.
+stop_all() {
+    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+    wait 2>/dev/null || true
+    pids=()
+    end_marked "KUVO_SCRATCH=$work"
+}
+
+cleanup() {
+    stop_all
+    rm -rf "$work"
+}
 
 # Polls `command` every 20 ms until it succeeds or `seconds` have passed.
 wait_for() {
@@ -22,10 +80,12 @@ start_xvfb() {
         2>"$work/xvfb.log" &
     pids+=($!)
     wait_for 10 test -s "$work/display" || { echo "Xvfb did not start" >&2; return 1; }
-    export DISPLAY=":$(head -n1 "$work/display")"
+    DISPLAY=":$(head -n1 "$work/display")"
+    export DISPLAY
 }
 
 # Every desktop, in the benchmark's order.
+# shellcheck disable=SC2034 # for tools/bench
 desktops="openbox i3 icewm fluxbox xfwm4 xfwm4-compositor kwin metacity marco picom-xrender
 picom-glx xcompmgr weston"
 
@@ -52,7 +112,7 @@ desktop_composited() {
 }
 
 wm_ready() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; }
-compositor_ready() { "$flashprobe" owned _NET_WM_CM_S0; }
+compositor_ready() { "${flashprobe:?}" owned _NET_WM_CM_S0; }
 
 # Runs a desktop's program in the background with a home of its own, so that no setting of
 # the machine's user reaches it and nothing it writes outlives the run.
@@ -109,7 +169,7 @@ start_desktop() {
 # programs reach XWayland: exports WAYLAND_DISPLAY for the programs started after it.
 start_weston() {
     export XDG_RUNTIME_DIR="$work/runtime"
-    mkdir -p -m 700 "$XDG_RUNTIME_DIR"
+    mkdir -m 700 "$XDG_RUNTIME_DIR"
     desktop_run weston --backend=headless-backend.so --socket=wayland-kuvo --idle-time=0
     wait_for 20 test -S "$XDG_RUNTIME_DIR/wayland-kuvo" || { echo "weston did not start" >&2; return 1; }
     export WAYLAND_DISPLAY=wayland-kuvo XDG_SESSION_TYPE=wayland
@@ -142,17 +202,17 @@ try_flashes() {
         >"$folder/dreb.ini"
     (cd "$folder" && exec "$kuvo") >"$folder/kuvo.log" 2>&1 &
     local kuvo_pid=$!
-    pids+=($kuvo_pid)
+    pids+=("$kuvo_pid")
     wait_for 20 focused_window Quorvane || {
         echo "the main window never had the focus on the X display" >&2
         return 1
     }
     xdotool key Return
-    local mode=()
-    [ "$fullscreen" = fullscreen ] && mode=(fullscreen)
-    "$flashprobe" window other "${mode[@]}" >"$folder/window" &
+    local window_mode=()
+    [ "$fullscreen" = fullscreen ] && window_mode=(fullscreen)
+    "$flashprobe" window other "${window_mode[@]}" >"$folder/window" &
     local window_pid=$!
-    pids+=($window_pid)
+    pids+=("$window_pid")
     wait_for 10 grep -q focused "$folder/window" || { echo "the other window never had the focus" >&2; return 1; }
     # shellcheck disable=SC2086 # a command prefix, such as chrt, or nothing
     ${probe_priority:-} "$flashprobe" flashes "$framebuffer" fScreen "$count" >"$folder/flashes" &

@@ -1,25 +1,17 @@
+# shellcheck shell=bash
 # Shared by the end-to-end scripts: a private X server with a window manager, a scratch
 # folder, and waiting for windows without fixed sleeps.
 set -euo pipefail
 
 kuvo=$(realpath "$1")
-work=$(mktemp -d)
-pids=()
-
-cleanup() {
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-    wait 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
+source "$(dirname "${BASH_SOURCE[0]}")/desktops.sh"
+new_scratch
 
 fail() {
     echo "FAIL: $*" >&2
     [ -n "${KEEP_E2E:-}" ] && import -window root "/tmp/e2e-failure.png"
     exit 1
 }
-
-source "$(dirname "${BASH_SOURCE[0]}")/desktops.sh"
 
 # Xvfb, with its frame buffer in FOLDER when one is given, and a desktop (openbox unless
 # one is named).
@@ -32,7 +24,7 @@ start_x() {
 start_kuvo() {
     (cd "${1:-$work}" && exec "$kuvo") >"$work/kuvo.log" 2>&1 &
     kuvo_pid=$!
-    pids+=($kuvo_pid)
+    pids+=("$kuvo_pid")
 }
 
 visible_window() {
@@ -48,6 +40,7 @@ wait_focused() {
 
 # Sets X, Y, WIDTH and HEIGHT to a window's client area on the screen. (xdotool's position is
 # off by the window manager's frame.)
+# shellcheck disable=SC2034 # for the caller
 client_geometry() {
     local info
     info=$(xwininfo -id "$1")

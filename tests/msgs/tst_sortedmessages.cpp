@@ -27,7 +27,7 @@ private slots:
         QTest::addColumn<QStringList>("order");
 
         for (const auto &[name, locale] : Locales) {
-            const auto row = [name](const char *what) -> QTestData & {
+            const auto row = [name = name](const char *what) -> QTestData & {
                 return QTest::addRow("%s: %s", name, what);
             };
             row("case ignored") << locale << QStringList{"echo", "Bravo", "alpha", "delta", "charlie"}
@@ -88,7 +88,7 @@ private slots:
 
     void containsIsExact()
     {
-        SortedMessages list(QLocale(QLocale::English));
+        SortedMessages list{QLocale(QLocale::English)};
         list.add("Hello");
         QVERIFY(list.contains("Hello"));
         QVERIFY(!list.contains("hello"));
@@ -99,7 +99,7 @@ private slots:
     // now stands.
     void editKeepsPlaceAndSteersTheNextInsert()
     {
-        SortedMessages list(QLocale(QLocale::English));
+        SortedMessages list{QLocale(QLocale::English)};
         for (const char *text : {"b", "d", "f"})
             list.add(text);
         list.replace(0, "z");

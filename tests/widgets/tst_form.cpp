@@ -148,6 +148,27 @@ private slots:
         QVERIFY(!dialog.isVisible());
     }
 
+    // An Esc queued behind the loop's look at the result that OK has set clicks Cancel once
+    // the showing has ended on OK, and leaves its result alone. (With Qt's own event
+    // dispatcher it comes before the loop hands control back; with GLib's, after.)
+    void resultStaysOnceTheShowingHasEnded()
+    {
+        kuvo::Form dialog;
+        auto *ok = new kuvo::BitBtn(kuvo::ButtonKind::Ok, QString(), &dialog);
+        auto *cancel = new kuvo::BitBtn(kuvo::ButtonKind::Cancel, QString(), &dialog);
+        dialog.setDefaultButton(ok);
+        dialog.setCancelButton(cancel);
+        bool cancelled = false;
+        connect(cancel, &QPushButton::clicked, [&] { cancelled = true; });
+        connect(ok, &QPushButton::clicked, [&] {
+            QMetaObject::invokeMethod(
+                &dialog, [&] { QTest::keyClick(&dialog, Qt::Key_Escape); }, Qt::QueuedConnection);
+        });
+        whenModal([](QWidget *shown) { QTest::keyClick(focusIn(shown), Qt::Key_Return); });
+        QCOMPARE(dialog.ShowModal(), int(kuvo::mrOk));
+        QTRY_VERIFY(cancelled);
+    }
+
     // The nested window comes up in the handler of the first OK, after the kind set the
     // result and before the handler withdraws it: "box" a message box, "error" the error box,
     // "dialog" a dialog ended with its own OK, "deep" a dialog that refuses its own first OK
