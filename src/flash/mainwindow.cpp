@@ -11,7 +11,6 @@
 #include "screen/screenwindow.h"
 #include "settings/settingsfile.h"
 
-#include <QFileInfo>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -154,7 +153,7 @@ void TfMain::setRunning(bool running)
 void TfMain::FormCreate()
 {
     Init();
-    if (QFileInfo(folder_.filePath(SettingsFileName)).isFile())
+    if (kuvo::fileExists(folder_.filePath(SettingsFileName)))
         LoadSettings();
     else
         kuvo::ShowMessage(QStringLiteral("\"dreb.ini\" not found. Using inbuilt defaults."));
