@@ -29,6 +29,30 @@ QLabel *label(const QString &text, const QFont &font, QWidget *parent,
     return result;
 }
 
+// The numbers' labels end where their units begin, but for a gap; a number is right-aligned
+// there and its label grows leftwards to show it whole, never narrower than it was laid out.
+// Where the caption's text leaves no room for it, number and unit move rightwards.
+constexpr int ValuesEnd = 241;
+constexpr int UnitsStart = 248;
+
+QLabel *valueLabel(const QFont &font, QWidget *parent, int left, int top, int height)
+{
+    QLabel *result = kuvo::place(label(QStringLiteral("1"), font, parent, Qt::AlignRight), left, top,
+                                 ValuesEnd - left, height);
+    result->setMinimumWidth(result->width());
+    return result;
+}
+
+void showValue(QLabel *value, const QLabel *caption, QLabel *unit, const QString &text)
+{
+    value->setText(text);
+    const int width = std::max(value->minimumWidth(), value->sizeHint().width());
+    const int captionEnd = caption->x() + caption->fontMetrics().horizontalAdvance(caption->text());
+    const int left = std::max(ValuesEnd - width, captionEnd + UnitsStart - ValuesEnd);
+    value->setGeometry(left, value->y(), width, value->height());
+    unit->move(UnitsStart + left + width - ValuesEnd, unit->y());
+}
+
 } // namespace
 
 TfMain::TfMain()
@@ -76,11 +100,11 @@ void TfMain::createControls(QWidget *client)
     Bevel1 = place(new QFrame(client), 2, 0, 401, 2);
     Bevel1->setFrameStyle(QFrame::HLine | QFrame::Sunken);
     lbInterval = place(label(QStringLiteral("Interval between messages:"), textFont, client), 8, 8, 169, 25);
-    lbIntValue = place(label(QStringLiteral("1"), textFont, client, Qt::AlignRight), 192, 8, 49, 25);
+    lbIntValue = valueLabel(textFont, client, 192, 8, 25);
     Label2 = place(label(QStringLiteral("sec"), textFont, client), 248, 8, 33, 25);
     Button1 = place(new QPushButton(QStringLiteral("Settings"), client), 296, 20, 97, 25);
     lbDuration = place(label(QStringLiteral("Message duration:"), textFont, client), 8, 32, 169, 25);
-    lbDurValue = place(label(QStringLiteral("1"), textFont, client, Qt::AlignRight), 184, 32, 57, 25);
+    lbDurValue = valueLabel(textFont, client, 184, 32, 25);
     Label1 = place(label(QStringLiteral("ms"), textFont, client), 248, 32, 33, 25);
     lbMessage = place(label(QStringLiteral("Message"), textFont, client), 8, 80, 57, 25);
 
@@ -125,8 +149,8 @@ void TfMain::SetDefaults()
 {
     Duration = 40;
     Interval = 30;
-    lbDurValue->setText(QStringLiteral("40"));
-    lbIntValue->setText(QStringLiteral("30"));
+    showValue(lbDurValue, lbDuration, Label1, QStringLiteral("40"));
+    showValue(lbIntValue, lbInterval, Label2, QStringLiteral("30"));
     edMessage->clear();
     setWindowState(Qt::WindowNoState);
     SaveOnExit = true;
@@ -173,11 +197,11 @@ void TfMain::LoadSettings()
         edMessage->setText(*read.Message);
     if (read.Interval) {
         Interval = read.Interval->value;
-        lbIntValue->setText(read.Interval->text);
+        showValue(lbIntValue, lbInterval, Label2, read.Interval->text);
     }
     if (read.Duration) {
         Duration = read.Duration->value;
-        lbDurValue->setText(read.Duration->text);
+        showValue(lbDurValue, lbDuration, Label1, read.Duration->text);
     }
 }
 
@@ -226,9 +250,9 @@ void TfMain::ShowSettings()
     if (fSettings->ShowModal() != kuvo::mrOk)
         return;
     Interval = fSettings->Interval;
-    lbIntValue->setText(kuvo::formatInteger(Interval));
+    showValue(lbIntValue, lbInterval, Label2, kuvo::formatInteger(Interval));
     Duration = fSettings->Duration;
-    lbDurValue->setText(kuvo::formatInteger(Duration));
+    showValue(lbDurValue, lbDuration, Label1, kuvo::formatInteger(Duration));
     SaveOnExit = fSettings->saveOnExit->isChecked();
 }
 

@@ -7,7 +7,8 @@ namespace kuvo {
 class Form;
 
 // The standard button kinds: OK and Cancel give their window that modal result before the
-// click handlers run, Close closes its window; No and Retry only lend their pictures.
+// click handlers run, Close closes its window; No and Retry only lend their pictures. Its Alt
+// shortcut clicks it at once, in order with the keys before and after it.
 enum class ButtonKind { Custom, Ok, Cancel, Close, No, Retry };
 
 class BitBtn : public QPushButton {
@@ -17,6 +18,9 @@ public:
     BitBtn(ButtonKind kind, const QString &caption, QWidget *parent);
 
     ButtonKind kind() const { return kind_; }
+
+protected:
+    bool event(QEvent *event) override;
 
 private:
     void applyKind();

@@ -107,6 +107,40 @@ private slots:
         QCOMPARE(fMain->SaveOnExit, saveOnExit);
     }
 
+    // A number is shown whole: its label grows leftwards from its unit, as far as its caption
+    // leaves room, and then moves rightwards with the unit. A short one puts both back.
+    void valuesAreShownWhole_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::newRow("largest") << QByteArray("Interval=2147483647\r\nDuration=2147483647\r\n");
+        QTest::newRow("smallest") << QByteArray("Interval=-2147483647\r\nDuration=-2147483647\r\n");
+        QTest::newRow("hexadecimal, blanks")
+            << QByteArray("Interval=    $7FFFFFFF\r\nDuration=   -000001\r\n");
+    }
+    void valuesAreShownWhole()
+    {
+        QFETCH(QByteArray, file);
+        Program program(file);
+        const auto textEnd = [](const QLabel *label) {
+            return label->x() + label->fontMetrics().horizontalAdvance(label->text());
+        };
+        const std::tuple<QLabel *, QLabel *, QLabel *> rows[] = {
+            {fMain->lbInterval, fMain->lbIntValue, fMain->Label2},
+            {fMain->lbDuration, fMain->lbDurValue, fMain->Label1}};
+        for (const auto &[caption, value, unit] : rows) {
+            QVERIFY2(value->contentsRect().width() >= value->fontMetrics().horizontalAdvance(value->text()),
+                     qPrintable(value->text()));
+            QVERIFY(value->x() > textEnd(caption));
+            QVERIFY(unit->x() > value->geometry().right());
+            QVERIFY(textEnd(unit) < fMain->Button1->x());
+        }
+        const QRect interval = fMain->lbIntValue->geometry();
+        fMain->SetDefaults();
+        QCOMPARE(fMain->lbIntValue->geometry(), QRect(192, 8, 49, 25));
+        QCOMPARE(fMain->Label2->x(), 248);
+        QVERIFY(interval.width() > 49);
+    }
+
     void startAndStop_data()
     {
         QTest::addColumn<QString>("start");
@@ -170,8 +204,8 @@ private slots:
         QCOMPARE(::state(), QStringLiteral("running"));
     }
 
-    // Alt chords act through the controls they name, and never type their letter: Alt+S
-    // starts when stopped and is nobody's while running.
+    // Alt chords act through the controls they name, at once, and never type their letter:
+    // Alt+S starts when stopped and is nobody's while running.
     void altChordsTypeNothing_data()
     {
         QTest::addColumn<bool>("running");
@@ -189,7 +223,7 @@ private slots:
         for (const Qt::Key key : {Qt::Key_S, Qt::Key_Z, Qt::Key_P})
             QTest::keyClick(QApplication::focusWidget(), key, Qt::AltModifier);
         QCOMPARE(fMain->edMessage->text(), QStringLiteral("abc"));
-        QTRY_COMPARE(::state(), QStringLiteral("running"));
+        QCOMPARE(::state(), QStringLiteral("running"));
     }
 
     void startTakesTheMessageOnce()
