@@ -58,7 +58,6 @@ void showValue(QLabel *value, const QLabel *caption, QLabel *unit, const QString
 TfMain::TfMain()
 {
     setWindowTitle(QStringLiteral("Quorvane"));
-    kuvo::setIconName(this, QStringLiteral("KUVO"));
     setFont(kuvo::pixelFont(11));
 
     Timer1 = new kuvo::Timer(this);

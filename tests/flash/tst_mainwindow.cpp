@@ -16,6 +16,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -469,6 +472,42 @@ private slots:
 
     // Each failure shows the error box naming the file and keeps the window open; once the
     // cause is gone, closing again saves.
+    // The box of a failed read at start-up comes once the main window is up, and belongs to
+    // it, as a box or dialog opened from a window does; every window carries the icon name.
+    void boxesBelongToTheirWindow()
+    {
+        QTemporaryDir dir;
+        QDir::setCurrent(dir.path());
+        auto restore = qScopeGuard([] { QDir::setCurrent(QDir::tempPath()); });
+        writeBytes("dreb.ini", "Interval=5\r\n");
+        QCOMPARE(mkfifo("messages.txt", 0600), 0);
+        struct Seen {
+            QString text;
+            QWindow *owner = nullptr;
+            QString iconName;
+        };
+        QList<Seen> seen;
+        const auto record = [&seen](QWidget *window) {
+            seen.append(
+                {boxText(window), window->windowHandle()->transientParent(), window->windowIconText()});
+            clickButton(window);
+        };
+        whenModal(record);
+        Windows windows;
+        QCOMPARE(seen.size(), 1);
+        QCOMPARE(seen[0].text,
+                 "Cannot read \"" + dir.filePath("messages.txt") + "\": it is not a regular file.");
+        QCOMPARE(seen[0].owner, fMain->windowHandle());
+        QCOMPARE(seen[0].iconName, QStringLiteral("KUVO"));
+        QCOMPARE(fMain->windowIconText(), QStringLiteral("KUVO"));
+
+        whenModal(record);
+        fMain->About1->trigger();
+        QCOMPARE(seen.size(), 2);
+        QCOMPARE(seen[1].owner, fMain->windowHandle());
+        QCOMPARE(seen[1].iconName, QStringLiteral("KUVO"));
+    }
+
     void failedWriteKeepsTheWindowOpen_data()
     {
         QTest::addColumn<QString>("fault");
