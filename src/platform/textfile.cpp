@@ -83,30 +83,33 @@ bool isUtf8(QByteArrayView bytes)
     return true;
 }
 
-QString fromUtf8(QByteArrayView bytes)
+QStringDecoder utf8Decoder()
 {
     // A byte-order mark inside the text is kept: only the file's own one is dropped.
-    QStringDecoder utf8(QStringConverter::Utf8,
-                        QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
-    return utf8.decode(bytes);
+    return QStringDecoder(QStringConverter::Utf8,
+                          QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
 }
 
 // Runs of valid UTF-8 as UTF-8, every other byte as Windows-1252: a line typed in UTF-8 into a
 // file of the old program's reads right, and so does the old text around it.
 QString decodeLine(QByteArrayView bytes)
 {
-    QString text;
+    QStringDecoder utf8 = utf8Decoder();
+    QString text = utf8.decode(bytes);
+    if (!utf8.hasError())
+        return text;
+    text.clear();
     qsizetype run = 0;
     for (qsizetype i = 0; i < bytes.size();) {
         if (const qsizetype length = utf8Sequence(bytes.sliced(i))) {
             i += length;
             continue;
         }
-        text += fromUtf8(bytes.sliced(run, i - run));
+        text += utf8Decoder().decode(bytes.sliced(run, i - run));
         text += fromWindows1252(bytes[i]);
         run = ++i;
     }
-    return text + fromUtf8(bytes.sliced(run));
+    return text + utf8Decoder().decode(bytes.sliced(run));
 }
 
 template <class Encode> QByteArray joinLines(const QStringList &lines, Encode encode)
