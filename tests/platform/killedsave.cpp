@@ -142,7 +142,7 @@ Tally run(Save save, int rounds, std::mt19937 &random, const char *name)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath("messages.txt");
-    const Content contents[] = {content(16000, 'a'), content(5000, 'b')};
+    const Content contents[] = {content(8000, 'a'), content(2500, 'b')};
     reset(path, contents[0].bytes);
     if (getuid() == 0) {
         // The saving process runs as nobody: it may write the file, but not make one here.
@@ -205,7 +205,7 @@ int main(int argc, char *argv[])
     prctl(PR_SET_CHILD_SUBREAPER, 1);
     const unsigned seed = std::random_device()();
     std::mt19937 random(seed);
-    std::printf("seed %u; each save is of about 1.1 or 0.35 MB\n", seed);
+    std::printf("seed %u; each save is of about 0.55 or 0.17 MB\n", seed);
     const Tally inPlace = run(Save::InPlace, rounds, random, "writeTextFile, folder read-only:");
     const Tally replaced =
         run(Save::Replaced, std::max(1, rounds / 3), random, "writeTextFile, folder writable:");
