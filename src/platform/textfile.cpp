@@ -227,11 +227,12 @@ int overwrite(int fd, QByteArrayView bytes) noexcept
 // overwrite() in a process of its own, which carries on when this one is killed (by kill -9
 // too) in the middle of it: the file is never left half old, half new. It leaves the session
 // too, so that a signal to this one's process group does not reach it.
+// A writer that could not be started returns its errno negated: the file is as it was.
 int overwriteDetached(int fd, QByteArrayView bytes)
 {
     const pid_t writer = fork();
     if (writer < 0)
-        return errno;
+        return -errno;
     if (writer == 0) {
         setsid();
         _exit(overwrite(fd, bytes));
@@ -267,7 +268,12 @@ std::optional<QString> writeInPlace(const QString &path, const QByteArray &bytes
     const int error = overwriteDetached(file.get(), bytes);
     if (error == 0)
         return std::nullopt;
-    if (overwriteDetached(file.get(), *old) != 0)
+    if (error < 0)
+        return systemError(-error);
+    int restored = overwriteDetached(file.get(), *old);
+    if (restored < 0)
+        restored = overwrite(file.get(), *old);
+    if (restored != 0)
         return systemError(error) + QStringLiteral(", and the old content could not be put back");
     return systemError(error);
 }

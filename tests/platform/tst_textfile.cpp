@@ -11,8 +11,10 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <grp.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 class TestTextFile : public QObject {
@@ -120,6 +122,48 @@ private slots:
         signal(SIGXFSZ, oldHandler);
         QVERIFY2(failure.endsWith(QString::fromLocal8Bit(std::strerror(EFBIG))), qPrintable(failure));
         QCOMPARE(kuvo::readTextFile(path), (QStringList{"old", "list"}));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"list.txt"});
+    }
+
+    // In a folder that takes no new file the file itself is written: whole, and when a write
+    // fails half-way (a file size limit), with the old content put back. Run by a child process
+    // that the folder refuses (nobody, for root), which reports by its exit status.
+    void writesInPlaceWhereTheFolderTakesNoFile()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("list.txt");
+        writeBytes(path, "caf\xE9\r\nold\r\n");
+        QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                              | QFileDevice::ExeOwner | QFileDevice::ReadOther
+                                              | QFileDevice::ExeOther);
+        QCOMPARE(chown(QFile::encodeName(path).constData(), 65534, 65534) == 0, getuid() == 0);
+        const pid_t child = fork();
+        if (child == 0) {
+            if (getuid() == 0
+                    ? setgroups(0, nullptr) != 0 || setresgid(65534, 65534, 65534) != 0
+                          || setresuid(65534, 65534, 65534) != 0
+                    : !QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner))
+                _exit(10);
+            kuvo::writeTextFile(path, {QString::fromUtf8("café"), "new", "lines"});
+            if (readBytes(path) != "caf\xE9\r\nnew\r\nlines\r\n")
+                _exit(11);
+            rlimit small{};
+            getrlimit(RLIMIT_FSIZE, &small);
+            small.rlim_cur = 64;
+            signal(SIGXFSZ, SIG_IGN);
+            setrlimit(RLIMIT_FSIZE, &small);
+            try {
+                kuvo::writeTextFile(path, {QString(200, 'n')});
+                _exit(12);
+            } catch (const kuvo::Error &e) {
+                if (!e.message().endsWith(QString::fromLocal8Bit(std::strerror(EFBIG))))
+                    _exit(13);
+            }
+            _exit(readBytes(path) == "caf\xE9\r\nnew\r\nlines\r\n" ? 0 : 14);
+        }
+        int status = -1;
+        QCOMPARE(waitpid(child, &status, 0), child);
+        QCOMPARE(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 0);
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"list.txt"});
     }
 
