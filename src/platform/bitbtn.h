@@ -7,10 +7,11 @@ namespace kuvo {
 class Form;
 
 // The standard button kinds: OK and Cancel give their window that modal result before the
-// click handlers run, Close closes its window; No and Retry only lend their pictures. Its Alt
-// shortcut clicks it at once, in order with the keys before and after it.
+// click handlers run, Close closes its window; No and Retry only lend their pictures.
 enum class ButtonKind { Custom, Ok, Cancel, Close, No, Retry };
 
+// A push button of one of those kinds. Its Alt shortcut clicks it at once, in order with the
+// keys before and after it.
 class BitBtn : public QPushButton {
     Q_OBJECT
 public:
