@@ -33,10 +33,11 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     kuvo::initApplication();
     setDesktopIdentity();
+    auto *sessionEnd = new SessionEnd(app);
     Windows windows;
     // Not quit(): that asks every window to close first, and a dialog open at a termination
     // signal would refuse it, leaving the program running with no window to show.
     QObject::connect(fMain, &kuvo::Form::closed, &app, [] { QCoreApplication::exit(0); });
-    saveOnSessionEnd(app);
+    sessionEnd->watchWindows();
     return app.exec();
 }

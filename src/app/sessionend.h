@@ -1,8 +1,32 @@
 #pragma once
 
+#include <QObject>
+
 class QGuiApplication;
 
-// Ending the desktop session, or the process by SIGTERM, SIGHUP or SIGINT, saves what closing
-// the main window saves. A signal then ends the program as that close does; the session
-// manager's request only saves, and the session ends the program.
-void saveOnSessionEnd(QGuiApplication &app);
+// The ends of the program other than closing the main window; each saves what that close
+// saves, as far as it can.
+// - SIGTERM, SIGHUP or SIGINT, at any time from start-up on: saves, then ends the program,
+//   also when a save fails, which is then reported on standard error (nobody may be there to
+//   dismiss a box). A signal during start-up, a box up, ends it once start-up is through.
+// - The desktop session's end: the session manager's request only saves, and the session
+//   ends the program.
+// - The main window destroyed by another program: saves, reporting failures in the error box,
+//   and ends the program.
+// - The connection to the X server lost: saves (the files need no display), reporting
+//   failures on standard error, as the process ends.
+// The program ends with status 0, or 1 when a save failed or the X connection was lost.
+class SessionEnd : public QObject {
+    Q_OBJECT
+public:
+    // Made before the windows, so that a signal during start-up is not lost.
+    explicit SessionEnd(QGuiApplication &app);
+    // Once the windows exist, before the event loop runs.
+    void watchWindows();
+
+private:
+    void terminate();
+
+    bool started_ = false;
+    bool terminating_ = false;
+};

@@ -12,7 +12,6 @@
 #include "textfile.h"
 #include "windowmanager.h"
 
-#include <QFileInfo>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -29,12 +28,35 @@ QLabel *label(const QString &text, const QFont &font, QWidget *parent,
     return result;
 }
 
+// The numbers' labels end where their units begin, but for a gap; a number is right-aligned
+// there and its label grows leftwards to show it whole, never narrower than it was laid out.
+// Where the caption's text leaves no room for it, number and unit move rightwards.
+constexpr int ValuesEnd = 241;
+constexpr int UnitsStart = 248;
+
+QLabel *valueLabel(const QFont &font, QWidget *parent, int left, int top, int height)
+{
+    QLabel *result = kuvo::place(label(QStringLiteral("1"), font, parent, Qt::AlignRight), left, top,
+                                 ValuesEnd - left, height);
+    result->setMinimumWidth(result->width());
+    return result;
+}
+
+void showValue(QLabel *value, const QLabel *caption, QLabel *unit, const QString &text)
+{
+    value->setText(text);
+    const int width = std::max(value->minimumWidth(), value->sizeHint().width());
+    const int captionEnd = caption->x() + caption->fontMetrics().horizontalAdvance(caption->text());
+    const int left = std::max(ValuesEnd - width, captionEnd + UnitsStart - ValuesEnd);
+    value->setGeometry(left, value->y(), width, value->height());
+    unit->move(UnitsStart + left + width - ValuesEnd, unit->y());
+}
+
 } // namespace
 
 TfMain::TfMain()
 {
     setWindowTitle(QStringLiteral("Quorvane"));
-    kuvo::setIconName(this, QStringLiteral("KUVO"));
     setFont(kuvo::pixelFont(11));
 
     Timer1 = new kuvo::Timer(this);
@@ -76,11 +98,11 @@ void TfMain::createControls(QWidget *client)
     Bevel1 = place(new QFrame(client), 2, 0, 401, 2);
     Bevel1->setFrameStyle(QFrame::HLine | QFrame::Sunken);
     lbInterval = place(label(QStringLiteral("Interval between messages:"), textFont, client), 8, 8, 169, 25);
-    lbIntValue = place(label(QStringLiteral("1"), textFont, client, Qt::AlignRight), 192, 8, 49, 25);
+    lbIntValue = valueLabel(textFont, client, 192, 8, 25);
     Label2 = place(label(QStringLiteral("sec"), textFont, client), 248, 8, 33, 25);
     Button1 = place(new QPushButton(QStringLiteral("Settings"), client), 296, 20, 97, 25);
     lbDuration = place(label(QStringLiteral("Message duration:"), textFont, client), 8, 32, 169, 25);
-    lbDurValue = place(label(QStringLiteral("1"), textFont, client, Qt::AlignRight), 184, 32, 57, 25);
+    lbDurValue = valueLabel(textFont, client, 184, 32, 25);
     Label1 = place(label(QStringLiteral("ms"), textFont, client), 248, 32, 33, 25);
     lbMessage = place(label(QStringLiteral("Message"), textFont, client), 8, 80, 57, 25);
 
@@ -124,8 +146,8 @@ void TfMain::SetDefaults()
     const Settings defaults;
     Duration = defaults.Duration;
     Interval = defaults.Interval;
-    lbDurValue->setText(kuvo::formatInteger(Duration));
-    lbIntValue->setText(kuvo::formatInteger(Interval));
+    showValue(lbDurValue, lbDuration, Label1, kuvo::formatInteger(Duration));
+    showValue(lbIntValue, lbInterval, Label2, kuvo::formatInteger(Interval));
     edMessage->setText(defaults.Message);
     setWindowState(Qt::WindowNoState);
     SaveOnExit = defaults.SaveOnExit;
@@ -152,7 +174,7 @@ void TfMain::setRunning(bool running)
 void TfMain::FormCreate()
 {
     Init();
-    if (QFileInfo(folder_.filePath(SettingsFileName)).isFile())
+    if (kuvo::fileExists(folder_.filePath(SettingsFileName)))
         LoadSettings();
     else
         kuvo::ShowMessage(QStringLiteral("\"dreb.ini\" not found. Using inbuilt defaults."));
@@ -172,11 +194,11 @@ void TfMain::LoadSettings()
         edMessage->setText(kuvo::cutToLength(*read.Message, MessageLimit));
     if (read.Interval) {
         Interval = read.Interval->value;
-        lbIntValue->setText(read.Interval->text);
+        showValue(lbIntValue, lbInterval, Label2, read.Interval->text);
     }
     if (read.Duration) {
         Duration = read.Duration->value;
-        lbDurValue->setText(read.Duration->text);
+        showValue(lbDurValue, lbDuration, Label1, read.Duration->text);
     }
 }
 
@@ -225,9 +247,9 @@ void TfMain::ShowSettings()
     if (fSettings->ShowModal() != kuvo::mrOk)
         return;
     Interval = fSettings->Interval;
-    lbIntValue->setText(kuvo::formatInteger(Interval));
+    showValue(lbIntValue, lbInterval, Label2, kuvo::formatInteger(Interval));
     Duration = fSettings->Duration;
-    lbDurValue->setText(kuvo::formatInteger(Duration));
+    showValue(lbDurValue, lbDuration, Label1, kuvo::formatInteger(Duration));
     SaveOnExit = fSettings->saveOnExit->isChecked();
 }
 

@@ -4,20 +4,27 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QSaveFile>
+#include <QSet>
 #include <QStringDecoder>
-#include <QStringEncoder>
 
 #include <array>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
+#include <fcntl.h>
 #include <optional>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace kuvo {
 
 namespace {
 
 constexpr char EndOfFile = 0x1A;
+constexpr QByteArrayView ByteOrderMark = "\xEF\xBB\xBF";
 
 // Windows-1252 for 0x80..0x9F; the five bytes it leaves undefined keep their C1 code points,
 // as Windows itself maps them.
@@ -26,24 +33,165 @@ constexpr std::array<char16_t, 32> Cp1252High = {
     0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
-QString fromWindows1252(QByteArrayView bytes)
+QChar fromWindows1252(char byte)
 {
-    QString text;
-    text.reserve(bytes.size());
-    for (const char byte : bytes) {
-        const auto b = static_cast<unsigned char>(byte);
-        text.append(QChar(b >= 0x80 && b < 0xA0 ? Cp1252High[b - 0x80] : char16_t(b)));
-    }
-    return text;
+    const auto b = static_cast<unsigned char>(byte);
+    return QChar(b >= 0x80 && b < 0xA0 ? Cp1252High[b - 0x80] : char16_t(b));
 }
 
-QString decodeLine(QByteArrayView bytes)
+// The length of the well-formed UTF-8 sequence that `bytes` starts with, or 0: no overlong
+// forms, no surrogates, nothing above U+10FFFF.
+qsizetype utf8Sequence(QByteArrayView bytes)
+{
+    const auto lead = static_cast<unsigned char>(bytes.front());
+    if (lead < 0x80)
+        return 1;
+    qsizetype length = 0;
+    unsigned char low = 0x80;
+    unsigned char high = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        low = lead == 0xE0 ? 0xA0 : low;
+        high = lead == 0xED ? 0x9F : high;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        low = lead == 0xF0 ? 0x90 : low;
+        high = lead == 0xF4 ? 0x8F : high;
+    } else {
+        return 0;
+    }
+    if (bytes.size() < length)
+        return 0;
+    for (qsizetype i = 1; i < length; ++i) {
+        const auto b = static_cast<unsigned char>(bytes[i]);
+        if (b < (i == 1 ? low : 0x80) || b > (i == 1 ? high : 0xBF))
+            return 0;
+    }
+    return length;
+}
+
+bool isUtf8(QByteArrayView bytes)
+{
+    for (qsizetype i = 0; i < bytes.size();) {
+        const qsizetype length = utf8Sequence(bytes.sliced(i));
+        if (length == 0)
+            return false;
+        i += length;
+    }
+    return true;
+}
+
+QStringDecoder utf8Decoder()
 {
     // A byte-order mark inside the text is kept: only the file's own one is dropped.
-    QStringDecoder utf8(QStringConverter::Utf8,
-                        QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
+    return QStringDecoder(QStringConverter::Utf8,
+                          QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
+}
+
+// Runs of valid UTF-8 as UTF-8, every other byte as Windows-1252: a line typed in UTF-8 into a
+// file of the old program's reads right, and so does the old text around it.
+QString decodeLine(QByteArrayView bytes)
+{
+    QStringDecoder utf8 = utf8Decoder();
     QString text = utf8.decode(bytes);
-    return utf8.hasError() ? fromWindows1252(bytes) : text;
+    if (!utf8.hasError())
+        return text;
+    text.clear();
+    qsizetype run = 0;
+    for (qsizetype i = 0; i < bytes.size();) {
+        if (const qsizetype length = utf8Sequence(bytes.sliced(i))) {
+            i += length;
+            continue;
+        }
+        text += utf8Decoder().decode(bytes.sliced(run, i - run));
+        text += fromWindows1252(bytes[i]);
+        run = ++i;
+    }
+    return text + utf8Decoder().decode(bytes.sliced(run));
+}
+
+template <class Encode> QByteArray joinLines(const QStringList &lines, Encode encode)
+{
+    QByteArray bytes;
+    for (const QString &line : lines) {
+        bytes += encode(line);
+        bytes += "\r\n";
+    }
+    // Reading drops a byte-order mark that opens the file: one that opens the first line goes
+    // behind one, so that it comes back.
+    if (bytes.startsWith(ByteOrderMark))
+        bytes.prepend(ByteOrderMark);
+    return bytes;
+}
+
+QString systemError(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+// Closes the file with its owner.
+class Descriptor {
+public:
+    explicit Descriptor(int fd) : fd_(fd) {}
+    ~Descriptor()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    Descriptor(const Descriptor &) = delete;
+    Descriptor &operator=(const Descriptor &) = delete;
+
+    int get() const { return fd_; }
+    explicit operator bool() const { return fd_ >= 0; }
+
+private:
+    int fd_;
+};
+
+// Never blocks: opening a pipe that no one writes into, or some devices, would wait for good.
+// Whether it is a file to read or write is known only from the open descriptor.
+int openFile(const QString &path, int flags)
+{
+    return ::open(QFile::encodeName(path).constData(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+}
+
+// Why the program neither reads nor writes what the descriptor refers to, if it does not.
+std::optional<QString> refusal(int fd)
+{
+    struct stat info {};
+    if (fstat(fd, &info) != 0)
+        return systemError(errno);
+    if (S_ISDIR(info.st_mode))
+        return QStringLiteral("it is a folder");
+    if (!S_ISREG(info.st_mode))
+        return QStringLiteral("it is not a regular file");
+    return std::nullopt;
+}
+
+// The whole file from its start; errno tells why not.
+std::optional<QByteArray> readAll(int fd)
+{
+    struct stat info {};
+    if (fstat(fd, &info) != 0)
+        return std::nullopt;
+    QByteArray bytes(std::max<qsizetype>(qsizetype(info.st_size) + 1, 4096), Qt::Uninitialized);
+    qsizetype size = 0;
+    for (;;) {
+        if (size == bytes.size())
+            bytes.resize(size * 2);
+        const ssize_t n = pread(fd, bytes.data() + size, std::size_t(bytes.size() - size), off_t(size));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return std::nullopt;
+        if (n == 0)
+            break;
+        size += n;
+    }
+    bytes.truncate(size);
+    return bytes;
 }
 
 // Opens the file and writes every byte, or says why not. Unbuffered, so that a short write (a
@@ -51,29 +199,98 @@ QString decodeLine(QByteArrayView bytes)
 // a QSaveFile would then put the truncated file in place.
 std::optional<QString> writeAll(QFileDevice &file, const QByteArray &bytes)
 {
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return file.errorString();
     errno = 0;
     if (file.write(bytes) == bytes.size())
         return std::nullopt;
     const int error = errno ? errno : EIO;
-    return file.error() != QFileDevice::NoError ? file.errorString()
-                                                : QString::fromLocal8Bit(std::strerror(error));
+    return file.error() != QFileDevice::NoError ? file.errorString() : systemError(error);
+}
+
+// Makes `bytes` the file's whole content; 0 or an errno. Safe to run in a child forked from a
+// threaded process: system calls only.
+int overwrite(int fd, QByteArrayView bytes) noexcept
+{
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = pwrite(fd, bytes.data() + done, std::size_t(bytes.size() - done), off_t(done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return n < 0 ? errno : EIO;
+        done += n;
+    }
+    if (ftruncate(fd, off_t(bytes.size())) != 0)
+        return errno;
+    return fdatasync(fd) == 0 || errno == EINVAL ? 0 : errno;
+}
+
+// overwrite() in a process of its own, which carries on when this one is killed (by kill -9
+// too) in the middle of it: the file is never left half old, half new. It leaves the session
+// too, so that a signal to this one's process group does not reach it.
+// A writer that could not be started returns its errno negated: the file is as it was.
+int overwriteDetached(int fd, QByteArrayView bytes)
+{
+    const pid_t writer = fork();
+    if (writer < 0)
+        return -errno;
+    if (writer == 0) {
+        setsid();
+        _exit(overwrite(fd, bytes));
+    }
+    int status = 0;
+    while (waitpid(writer, &status, 0) < 0) {
+        if (errno != EINTR)
+            return errno;
+    }
+    if (WIFSIGNALED(status))
+        return WTERMSIG(status) == SIGXFSZ ? EFBIG : EIO;
+    return WEXITSTATUS(status);
+}
+
+// Where the folder takes no new file to put in place of the old one, the file itself is
+// written, as a whole or not at all.
+std::optional<QString> writeInPlace(const QString &path, const QByteArray &bytes)
+{
+    const Descriptor file(openFile(path, O_RDWR));
+    if (!file)
+        return systemError(errno);
+    if (auto why = refusal(file.get()))
+        return why;
+    const std::optional<QByteArray> old = readAll(file.get());
+    if (!old)
+        return systemError(errno);
+    // The space is taken before a byte changes, so a full disk fails here with the file as it
+    // was. Where the file system cannot reserve space, a write that fails puts the old bytes
+    // back, which need none beyond what they had.
+    if (bytes.size() > old->size() && fallocate(file.get(), FALLOC_FL_KEEP_SIZE, 0, off_t(bytes.size())) != 0
+        && errno != EOPNOTSUPP && errno != ENOSYS)
+        return systemError(errno);
+    const int error = overwriteDetached(file.get(), bytes);
+    if (error == 0)
+        return std::nullopt;
+    if (error < 0)
+        return systemError(-error);
+    int restored = overwriteDetached(file.get(), *old);
+    if (restored < 0)
+        restored = overwrite(file.get(), *old);
+    if (restored != 0)
+        return systemError(error) + QStringLiteral(", and the old content could not be put back");
+    return systemError(error);
 }
 
 } // namespace
 
-QStringList parseTextLines(const QByteArray &bytes)
+QList<QByteArrayView> splitTextLines(QByteArrayView bytes)
 {
-    QByteArrayView rest(bytes);
-    if (rest.startsWith("\xEF\xBB\xBF"))
-        rest = rest.sliced(3);
-    QStringList lines;
+    QByteArrayView rest = bytes;
+    if (rest.startsWith(ByteOrderMark))
+        rest = rest.sliced(ByteOrderMark.size());
+    QList<QByteArrayView> lines;
     while (!rest.isEmpty() && rest.front() != EndOfFile) {
         qsizetype end = 0;
         while (end < rest.size() && rest[end] != '\r' && rest[end] != '\n' && rest[end] != EndOfFile)
             ++end;
-        lines.append(decodeLine(rest.first(end)));
+        lines.append(rest.first(end));
         if (end == rest.size() || rest[end] == EndOfFile)
             break;
         const bool crlf = rest[end] == '\r' && end + 1 < rest.size() && rest[end + 1] == '\n';
@@ -82,55 +299,99 @@ QStringList parseTextLines(const QByteArray &bytes)
     return lines;
 }
 
+QStringList parseTextLines(const QByteArray &bytes)
+{
+    QStringList lines;
+    for (const QByteArrayView line : splitTextLines(bytes))
+        lines.append(decodeLine(line));
+    return lines;
+}
+
 QByteArray formatTextLines(const QStringList &lines)
 {
-    QByteArray bytes;
-    // Reading drops a byte-order mark that opens the file: one that opens the first line goes
-    // behind one, so that it comes back.
-    if (!lines.isEmpty() && lines.front().startsWith(QChar(QChar::ByteOrderMark)))
-        bytes += "\xEF\xBB\xBF";
-    for (const QString &line : lines) {
-        bytes += line.toUtf8();
-        bytes += "\r\n";
+    return joinLines(lines, [](const QString &line) { return line.toUtf8(); });
+}
+
+QByteArray formatTextLines(const QStringList &lines, QByteArrayView previous)
+{
+    // A line of valid UTF-8 is its text's UTF-8 anyway; only texts that some other line was
+    // read as need the bytes of each line they came from, taken in the order of the file.
+    const QList<QByteArrayView> old = splitTextLines(previous);
+    QSet<QString> eightBit;
+    for (const QByteArrayView line : old) {
+        if (!isUtf8(line))
+            eightBit.insert(decodeLine(line));
     }
-    return bytes;
+    if (eightBit.isEmpty())
+        return formatTextLines(lines);
+    QHash<QString, QList<QByteArrayView>> sources;
+    for (const QByteArrayView line : old) {
+        if (QString text = decodeLine(line); eightBit.contains(text))
+            sources[text].append(line);
+    }
+    return joinLines(lines, [&sources](const QString &line) {
+        const auto source = sources.find(line);
+        if (source == sources.end() || source->isEmpty())
+            return line.toUtf8();
+        const QByteArray bytes = source->front().toByteArray();
+        source->removeFirst();
+        return bytes;
+    });
+}
+
+bool fileExists(const QString &path)
+{
+    const QFileInfo info(path);
+    return info.exists() && !info.isDir();
 }
 
 QStringList readTextFile(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw Error(QStringLiteral("Cannot read \"%1\": %2").arg(path, file.errorString()));
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw Error(QStringLiteral("Cannot read \"%1\": %2").arg(path, file.errorString()));
-    return parseTextLines(bytes);
+    const auto failed = [&path](const QString &why) {
+        return Error(QStringLiteral("Cannot read \"%1\": %2").arg(path, why));
+    };
+    const Descriptor file(openFile(path, O_RDONLY));
+    if (!file)
+        throw failed(systemError(errno));
+    if (const auto why = refusal(file.get()))
+        throw failed(*why);
+    const std::optional<QByteArray> bytes = readAll(file.get());
+    if (!bytes)
+        throw failed(systemError(errno));
+    return parseTextLines(*bytes);
 }
 
 void writeTextFile(const QString &path, const QStringList &lines)
 {
-    const QByteArray bytes = formatTextLines(lines);
     const auto failed = [&path](const QString &why) {
         return Error(QStringLiteral("Cannot write \"%1\": %2").arg(path, why));
     };
-    const QFileInfo target(path);
-    if (target.isDir())
-        throw failed(QStringLiteral("it is a folder"));
-    // A new file renamed over the old one would replace a device or a pipe (behind a symlink,
-    // say) with a plain file: those are written into.
-    if (target.exists() && !target.isFile()) {
-        QFile file(path);
+    // What stands at the path decides whether it may be written at all, and its lines how the
+    // unchanged ones are written. A file that may be written but not read is looked at only.
+    int existingFd = openFile(path, O_RDONLY);
+    if (existingFd < 0 && errno == EACCES)
+        existingFd = ::open(QFile::encodeName(path).constData(), O_PATH | O_CLOEXEC);
+    const Descriptor existing(existingFd);
+    std::optional<QByteArray> previous;
+    if (existing) {
+        if (const auto why = refusal(existing.get()))
+            throw failed(*why);
+        previous = readAll(existing.get());
+    }
+    const QByteArray bytes = previous ? formatTextLines(lines, *previous) : formatTextLines(lines);
+
+    QSaveFile file(path);
+    if (file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         if (const auto why = writeAll(file, bytes))
             throw failed(*why);
+        if (!file.commit())
+            throw failed(file.errorString());
         return;
     }
-    QSaveFile file(path);
-    // Only where the folder cannot take a temporary file but the file itself is writable.
-    file.setDirectWriteFallback(true);
-    if (const auto why = writeAll(file, bytes))
-        throw failed(*why);
-    if (!file.commit())
+    if (!existing)
         throw failed(file.errorString());
+    if (const auto why = writeInPlace(path, bytes))
+        throw failed(*why);
 }
 
 } // namespace kuvo

@@ -1,19 +1,34 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
 namespace kuvo {
 
-// The program's text files: one record per line, written as UTF-8 with CR LF after every
-// line. A line read ends at CR LF, CR or LF; a 0x1A byte ends the file. A line that is not
-// valid UTF-8 was written by the old 8-bit program and is read as Windows-1252.
+// The program's text files: one record per line, written with CR LF after every line. A line
+// read ends at CR LF, CR or LF; a 0x1A byte ends the file. Lines are UTF-8; a byte that is not
+// part of valid UTF-8 was written by the old 8-bit program and is read as Windows-1252, so a
+// line may mix both.
+QList<QByteArrayView> splitTextLines(QByteArrayView bytes);
 QStringList parseTextLines(const QByteArray &bytes);
+// Every line as UTF-8.
 QByteArray formatTextLines(const QStringList &lines);
+// A line whose text is that of a line of `previous` (the file as it was) comes back as the
+// bytes it had there, so that a line nobody changed is written as it was read, 8-bit bytes and
+// all; any other line is written as UTF-8.
+QByteArray formatTextLines(const QStringList &lines, QByteArrayView previous);
 
-// Both raise an Error naming the file when it cannot be read or written. Writing replaces the
-// file only once every byte is on disk, so a failed write leaves the old file whole.
+// Whether something other than a folder stands at `path` (a link is followed): a file to read,
+// or one that reading refuses.
+bool fileExists(const QString &path);
+
+// Both raise an Error naming the file when it cannot be read or written; only regular files
+// (and links to them) are, never a pipe or a device. Writing keeps the old file whole until
+// every byte of the new one is on disk, also in a folder that takes no new file, where the file
+// is written in place; a failed write leaves the old file as it was.
 QStringList readTextFile(const QString &path);
 void writeTextFile(const QString &path, const QStringList &lines);
 

@@ -86,7 +86,7 @@ void TfMsgs::LoadMessages()
 {
     MessageFile = MessagesFileName;
     const QString path = folder_.filePath(MessageFile);
-    if (!QFileInfo(path).isFile())
+    if (!kuvo::fileExists(path))
         return;
     QStringList lines = kuvo::readTextFile(path);
     for (QString &line : lines)

@@ -1,5 +1,6 @@
 #include "windowmanager.h"
 
+#include <QApplication>
 #include <QDeadlineTimer>
 #include <QGuiApplication>
 #include <QMargins>
@@ -140,6 +141,21 @@ void setIconName(QWidget *window, const QString &name)
         xcb_change_property(c, XCB_PROP_MODE_REPLACE, static_cast<xcb_window_t>(window->winId()),
                             XCB_ATOM_WM_ICON_NAME, XCB_ATOM_STRING, 8, latin1.size(), latin1.constData());
     }
+}
+
+QWidget *openingWindow(const QWidget *window)
+{
+    for (QWidget *candidate : {QApplication::activeModalWidget(), QApplication::activeWindow()}) {
+        if (candidate && candidate != window && candidate->isVisible())
+            return candidate;
+    }
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    const auto shown = std::find_if(windows.begin(), windows.end(), [window](const QWidget *candidate) {
+        const Qt::WindowType type = candidate->windowType();
+        return candidate != window && candidate->isVisible() && (type == Qt::Window || type == Qt::Dialog)
+               && !candidate->windowFlags().testFlag(Qt::X11BypassWindowManagerHint);
+    });
+    return shown != windows.end() ? *shown : nullptr;
 }
 
 void makeTransientFor(QWidget *window, const QWidget *owner)

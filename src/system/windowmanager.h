@@ -18,6 +18,11 @@ void centreOnScreen(QWidget *window);
 // Keeps `window` above `owner` and off the taskbar, as a dialog of the owner.
 void makeTransientFor(QWidget *window, const QWidget *owner);
 
+// The window that a box or dialog about to be shown is opened from, other than `window`: the
+// modal one whose loop runs, or else the active one, or else one on the screen that the window
+// manager has yet to activate (the main window at start-up); null when none is shown.
+QWidget *openingWindow(const QWidget *window);
+
 // The name X defines for a window's taskbar button and icon (WM_ICON_NAME, and
 // _NET_WM_ICON_NAME, the only one Qt sets), apart from its caption.
 void setIconName(QWidget *window, const QString &name);

@@ -77,8 +77,10 @@ protected:
     {
         // Sizes the box to its text, and is sent before the window is mapped.
         QMessageBox::showEvent(event);
-        if (!event->spontaneous())
+        if (!event->spontaneous()) {
+            setIconName(this, applicationTitle());
             centreOnScreen(this);
+        }
     }
 };
 
@@ -116,7 +118,7 @@ void showErrorBox(const QString &message)
     box.setTextFormat(Qt::PlainText);
     // Otherwise Qt makes it transient for its own hidden leader window, and the box gets a
     // taskbar entry of its own. The window gets the focus back, as from the other boxes.
-    const QPointer<QWidget> opener = QApplication::activeWindow();
+    const QPointer<QWidget> opener = openingWindow(&box);
     if (opener)
         makeTransientFor(&box, opener);
     box.exec();

@@ -2,6 +2,7 @@
 
 #include "formwindow.h"
 
+#include <QShortcutEvent>
 #include <QStyle>
 
 #include <optional>
@@ -46,6 +47,17 @@ BitBtn::BitBtn(ButtonKind kind, const QString &caption, QWidget *parent)
     }
     // Connected first, so it runs before any click handler of the window.
     connect(this, &QPushButton::clicked, this, &BitBtn::applyKind);
+}
+
+bool BitBtn::event(QEvent *event)
+{
+    // Qt animates the click and carries it out 100 ms later, behind keys typed meanwhile. A
+    // shortcut that two buttons share only moves the focus, as Qt does.
+    if (event->type() == QEvent::Shortcut && !static_cast<QShortcutEvent *>(event)->isAmbiguous()) {
+        click();
+        return true;
+    }
+    return QPushButton::event(event);
 }
 
 void BitBtn::applyKind()

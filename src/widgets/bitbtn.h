@@ -10,6 +10,8 @@ class Form;
 // click handlers run, Close closes its window; No and Retry only lend their pictures.
 enum class ButtonKind { Custom, Ok, Cancel, Close, No, Retry };
 
+// A push button of one of those kinds. Its Alt shortcut clicks it at once, in order with the
+// keys before and after it.
 class BitBtn : public QPushButton {
     Q_OBJECT
 public:
@@ -17,6 +19,9 @@ public:
     BitBtn(ButtonKind kind, const QString &caption, QWidget *parent);
 
     ButtonKind kind() const { return kind_; }
+
+protected:
+    bool event(QEvent *event) override;
 
 private:
     void applyKind();

@@ -24,9 +24,7 @@ int Form::ShowModal()
     setWindowModality(Qt::ApplicationModal);
     // Kept above the window it was opened from, which gets the focus back afterwards: window
     // managers do not all hand it back when a dialog closes.
-    QPointer<QWidget> opener = QApplication::activeWindow();
-    if (opener == this)
-        opener = nullptr;
+    const QPointer<QWidget> opener = openingWindow(this);
     if (opener)
         makeTransientFor(this, opener);
     show();
@@ -95,6 +93,7 @@ void Form::setVisible(bool visible)
 {
     if (visible && !placed_) {
         placed_ = true;
+        setIconName(this, applicationTitle());
         ensurePolished();
         if (QLayout *l = layout())
             l->activate();

@@ -71,8 +71,7 @@ wait_exit() {
     [ "$status" -eq 0 ] || fail "kuvo ended with exit code $status: $(cat "$work/kuvo.log")"
 }
 
-# Clicks at a point of a window's client area. Unlike an Alt shortcut, which Qt carries out
-# as an animated click 100 ms later, a mouse click is handled in order with the keys after it.
+# Clicks at a point of a window's client area.
 click_at() {
     xdotool mousemove --window "$(visible_window "$1")" "$2" "$3" click 1
 }

@@ -16,6 +16,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -109,6 +112,40 @@ private slots:
         QCOMPARE(fMain->SaveOnExit, saveOnExit);
     }
 
+    // A number is shown whole: its label grows leftwards from its unit, as far as its caption
+    // leaves room, and then moves rightwards with the unit. A short one puts both back.
+    void valuesAreShownWhole_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::newRow("largest") << QByteArray("Interval=2147483647\r\nDuration=2147483647\r\n");
+        QTest::newRow("smallest") << QByteArray("Interval=-2147483647\r\nDuration=-2147483647\r\n");
+        QTest::newRow("hexadecimal, blanks")
+            << QByteArray("Interval=    $7FFFFFFF\r\nDuration=   -000001\r\n");
+    }
+    void valuesAreShownWhole()
+    {
+        QFETCH(QByteArray, file);
+        Program program(file);
+        const auto textEnd = [](const QLabel *label) {
+            return label->x() + label->fontMetrics().horizontalAdvance(label->text());
+        };
+        const std::tuple<QLabel *, QLabel *, QLabel *> rows[] = {
+            {fMain->lbInterval, fMain->lbIntValue, fMain->Label2},
+            {fMain->lbDuration, fMain->lbDurValue, fMain->Label1}};
+        for (const auto &[caption, value, unit] : rows) {
+            QVERIFY2(value->contentsRect().width() >= value->fontMetrics().horizontalAdvance(value->text()),
+                     qPrintable(value->text()));
+            QVERIFY(value->x() > textEnd(caption));
+            QVERIFY(unit->x() > value->geometry().right());
+            QVERIFY(textEnd(unit) < fMain->Button1->x());
+        }
+        const QRect interval = fMain->lbIntValue->geometry();
+        fMain->SetDefaults();
+        QCOMPARE(fMain->lbIntValue->geometry(), QRect(192, 8, 49, 25));
+        QCOMPARE(fMain->Label2->x(), 248);
+        QVERIFY(interval.width() > 49);
+    }
+
     void startAndStop_data()
     {
         QTest::addColumn<QString>("start");
@@ -172,8 +209,8 @@ private slots:
         QCOMPARE(::state(), QStringLiteral("running"));
     }
 
-    // Alt chords act through the controls they name, and never type their letter: Alt+S
-    // starts when stopped and is nobody's while running.
+    // Alt chords act through the controls they name, at once, and never type their letter:
+    // Alt+S starts when stopped and is nobody's while running.
     void altChordsTypeNothing_data()
     {
         QTest::addColumn<bool>("running");
@@ -191,7 +228,7 @@ private slots:
         for (const Qt::Key key : {Qt::Key_S, Qt::Key_Z, Qt::Key_P})
             QTest::keyClick(QApplication::focusWidget(), key, Qt::AltModifier);
         QCOMPARE(fMain->edMessage->text(), QStringLiteral("abc"));
-        QTRY_COMPARE(::state(), QStringLiteral("running"));
+        QCOMPARE(::state(), QStringLiteral("running"));
     }
 
     void startTakesTheMessageOnce()
@@ -437,6 +474,42 @@ private slots:
 
     // Each failure shows the error box naming the file and keeps the window open; once the
     // cause is gone, closing again saves.
+    // The box of a failed read at start-up comes once the main window is up, and belongs to
+    // it, as a box or dialog opened from a window does; every window carries the icon name.
+    void boxesBelongToTheirWindow()
+    {
+        QTemporaryDir dir;
+        QDir::setCurrent(dir.path());
+        auto restore = qScopeGuard([] { QDir::setCurrent(QDir::tempPath()); });
+        writeBytes("dreb.ini", "Interval=5\r\n");
+        QCOMPARE(mkfifo("messages.txt", 0600), 0);
+        struct Seen {
+            QString text;
+            QWindow *owner = nullptr;
+            QString iconName;
+        };
+        QList<Seen> seen;
+        const auto record = [&seen](QWidget *window) {
+            seen.append(
+                {boxText(window), window->windowHandle()->transientParent(), window->windowIconText()});
+            clickButton(window);
+        };
+        whenModal(record);
+        Windows windows;
+        QCOMPARE(seen.size(), 1);
+        QCOMPARE(seen[0].text,
+                 "Cannot read \"" + dir.filePath("messages.txt") + "\": it is not a regular file.");
+        QCOMPARE(seen[0].owner, fMain->windowHandle());
+        QCOMPARE(seen[0].iconName, QStringLiteral("KUVO"));
+        QCOMPARE(fMain->windowIconText(), QStringLiteral("KUVO"));
+
+        whenModal(record);
+        fMain->About1->trigger();
+        QCOMPARE(seen.size(), 2);
+        QCOMPARE(seen[1].owner, fMain->windowHandle());
+        QCOMPARE(seen[1].iconName, QStringLiteral("KUVO"));
+    }
+
     void failedWriteKeepsTheWindowOpen_data()
     {
         QTest::addColumn<QString>("fault");

@@ -1,4 +1,5 @@
 #include "failure.h"
+#include "support/files.h"
 #include "textfile.h"
 
 #include <QDir>
@@ -10,7 +11,11 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <grp.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 class TestTextFile : public QObject {
     Q_OBJECT
@@ -47,6 +52,8 @@ private slots:
             << QStringList{QString::fromUtf8("é"), QString::fromUtf8("é")};
         QTest::newRow("truncated utf-8 sequence")
             << QByteArray("a\xC3") << QStringList{QString::fromUtf8("aÃ")};
+        QTest::newRow("utf-8 and windows-1252 in one line")
+            << QByteArray("mix\xE2\x82\xAC and \xE9") << QStringList{QString::fromUtf8("mix€ and é")};
     }
     void parse()
     {
@@ -118,14 +125,137 @@ private slots:
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"list.txt"});
     }
 
-    void writesIntoADeviceInsteadOfReplacingIt()
+    // In a folder that takes no new file the file itself is written: whole, and when a write
+    // fails half-way (a file size limit), with the old content put back. Run by a child process
+    // that the folder refuses (nobody, for root), which reports by its exit status.
+    void writesInPlaceWhereTheFolderTakesNoFile()
     {
         QTemporaryDir dir;
         const QString path = dir.filePath("list.txt");
-        QVERIFY(QFile::link("/dev/null", path));
-        kuvo::writeTextFile(path, {"gone"});
-        QVERIFY(QFileInfo(path).isSymLink());
-        QVERIFY(!QFileInfo("/dev/null").isFile());
+        writeBytes(path, "caf\xE9\r\nold\r\n");
+        QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                              | QFileDevice::ExeOwner | QFileDevice::ReadOther
+                                              | QFileDevice::ExeOther);
+        QCOMPARE(chown(QFile::encodeName(path).constData(), 65534, 65534) == 0, getuid() == 0);
+        const pid_t child = fork();
+        if (child == 0) {
+            if (getuid() == 0
+                    ? setgroups(0, nullptr) != 0 || setresgid(65534, 65534, 65534) != 0
+                          || setresuid(65534, 65534, 65534) != 0
+                    : !QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner))
+                _exit(10);
+            kuvo::writeTextFile(path, {QString::fromUtf8("café"), "new", "lines"});
+            if (readBytes(path) != "caf\xE9\r\nnew\r\nlines\r\n")
+                _exit(11);
+            rlimit small{};
+            getrlimit(RLIMIT_FSIZE, &small);
+            small.rlim_cur = 64;
+            signal(SIGXFSZ, SIG_IGN);
+            setrlimit(RLIMIT_FSIZE, &small);
+            try {
+                kuvo::writeTextFile(path, {QString(200, 'n')});
+                _exit(12);
+            } catch (const kuvo::Error &e) {
+                if (!e.message().endsWith(QString::fromLocal8Bit(std::strerror(EFBIG))))
+                    _exit(13);
+            }
+            _exit(readBytes(path) == "caf\xE9\r\nnew\r\nlines\r\n" ? 0 : 14);
+        }
+        int status = -1;
+        QCOMPARE(waitpid(child, &status, 0), child);
+        QCOMPARE(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 0);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"list.txt"});
+    }
+
+    // Each line nobody changed is written with the bytes it was read from, whatever they were;
+    // a changed or new one as UTF-8. Line ends are the program's own.
+    void unchangedLinesComeBackByteForByte_data()
+    {
+        QTest::addColumn<QByteArray>("before");
+        QTest::addColumn<int>("changed");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QByteArray>("after");
+
+        const QString none;
+        QTest::newRow("utf-8") << QByteArray("gr\xC3\xBC\xC3\x9F"
+                                             "e \xE2\x9C\x93\r\n")
+                               << -1 << none
+                               << QByteArray("gr\xC3\xBC\xC3\x9F"
+                                             "e \xE2\x9C\x93\r\n");
+        QTest::newRow("windows-1252") << QByteArray("caf\xE9\r\n\x93x\x94 \x80\r\n") << -1 << none
+                                      << QByteArray("caf\xE9\r\n\x93x\x94 \x80\r\n");
+        QTest::newRow("mixture") << QByteArray("mix\xE2\x82\xAC and \xE9\r\n") << -1 << none
+                                 << QByteArray("mix\xE2\x82\xAC and \xE9\r\n");
+        QTest::newRow("bytes windows-1252 leaves undefined, broken sequences")
+            << QByteArray("\x81\x8D\x8F\x90\x9D\r\n\xBF\xC3\r\n\xED\xA0\x80\xF4\x90\x80\x80\r\n") << -1
+            << none << QByteArray("\x81\x8D\x8F\x90\x9D\r\n\xBF\xC3\r\n\xED\xA0\x80\xF4\x90\x80\x80\r\n");
+        QTest::newRow("one text in two encodings") << QByteArray("\xE9\r\n\xC3\xA9\r\n\xE9\r\n") << -1 << none
+                                                   << QByteArray("\xE9\r\n\xC3\xA9\r\n\xE9\r\n");
+        QTest::newRow("lf line ends")
+            << QByteArray("caf\xE9\nok\n") << -1 << none << QByteArray("caf\xE9\r\nok\r\n");
+        QTest::newRow("the file's byte-order mark is no line's") << QByteArray("\xEF\xBB\xBF"
+                                                                               "caf\xE9\r\n")
+                                                                 << -1 << none << QByteArray("caf\xE9\r\n");
+        QTest::newRow("changed line as utf-8")
+            << QByteArray("caf\xE9\r\nold \xE9\r\n") << 1 << QString::fromUtf8("new é")
+            << QByteArray("caf\xE9\r\nnew \xC3\xA9\r\n");
+        QTest::newRow("new line as utf-8, though an old one had its text")
+            << QByteArray("\xE9\r\n") << 1 << QString::fromUtf8("é") << QByteArray("\xE9\r\n\xC3\xA9\r\n");
+    }
+    void unchangedLinesComeBackByteForByte()
+    {
+        QFETCH(QByteArray, before);
+        QFETCH(int, changed);
+        QFETCH(QString, text);
+        QFETCH(QByteArray, after);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("list.txt");
+        writeBytes(path, before);
+        QStringList lines = kuvo::readTextFile(path);
+        if (changed >= 0) {
+            lines.resize(std::max<qsizetype>(lines.size(), changed + 1));
+            lines[changed] = text;
+        }
+        kuvo::writeTextFile(path, lines);
+        QCOMPARE(readBytes(path), after);
+        QCOMPARE(kuvo::readTextFile(path), lines);
+    }
+
+    // Opening a pipe or a device to read or write it would block or do what the device does;
+    // neither is done, and nothing is put in its place. A hang fails by the alarm.
+    void onlyRegularFilesAreReadOrWritten_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("named pipe") << "fifo";
+        QTest::newRow("link to a named pipe") << "link to fifo";
+        QTest::newRow("link to a device") << "device";
+    }
+    void onlyRegularFilesAreReadOrWritten()
+    {
+        QFETCH(QString, kind);
+        QTemporaryDir dir;
+        const QString fifo = dir.filePath("fifo");
+        QCOMPARE(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        const QString path = dir.filePath("list.txt");
+        if (kind == "fifo")
+            QVERIFY(QFile::rename(fifo, path));
+        else
+            QVERIFY(QFile::link(kind == "device" ? "/dev/zero" : fifo, path));
+        alarm(10);
+        for (const bool writing : {false, true}) {
+            try {
+                if (writing)
+                    kuvo::writeTextFile(path, {"gone"});
+                else
+                    kuvo::readTextFile(path);
+                QFAIL("a file that is not a regular one was used");
+            } catch (const kuvo::Error &e) {
+                QVERIFY2(e.message().endsWith("\": it is not a regular file"), qPrintable(e.message()));
+                QVERIFY(e.message().contains(path));
+            }
+        }
+        alarm(0);
+        QVERIFY(!QFileInfo(path).isFile() && QFileInfo(path).exists());
         QVERIFY_THROWS_EXCEPTION(kuvo::Error, kuvo::writeTextFile(dir.path(), {"x"}));
     }
 

@@ -47,9 +47,9 @@ private slots:
             << QByteArray("one\ntwo\n") << QStringList{"one", "two"} << QByteArray("one\r\ntwo\r\n");
         QTest::newRow("duplicates") << QByteArray("a\r\na\r\n") << QStringList{"a", "a"}
                                     << QByteArray("a\r\na\r\n");
-        QTest::newRow("windows-1252 written back as utf-8")
+        QTest::newRow("windows-1252 comes back as it was")
             << QByteArray("caf\xE9\r\n") << QStringList{QString::fromUtf8("café")}
-            << QByteArray("caf\xC3\xA9\r\n");
+            << QByteArray("caf\xE9\r\n");
     }
     void loadsAndSavesTheFile()
     {

@@ -1,0 +1,173 @@
+#!/bin/bash
+# The fault paths, one row each: what is done to KUVO and what it must leave behind.
+#   full       a folder the user may not write, on a full disk: closing reports the error, the
+#              window stays and messages.txt stays whole; with room again the close saves
+#   pipes      named pipes for both files: a box at start-up for each, a box at the close, and
+#              nothing hangs; with the pipes gone the close saves
+#   destroyed  the main window destroyed by another program: both files saved, the end
+#   startbox   SIGTERM while the start-up error box is up (messages.txt a pipe): the end, the
+#              settings saved and the failure on standard error; the box belonged to the main
+#              window and carried the icon name
+#   xkilled    the X server killed: both files saved, the end
+source "$(dirname "$0")/lib.sh"
+
+# Waits for kuvo to end with this exit status.
+wait_end() {
+    wait_for 10 sh -c "! kill -0 $kuvo_pid" || fail "$row: kuvo did not end"
+    local status=0
+    wait "$kuvo_pid" || status=$?
+    no_sanitizer_report "$work/kuvo.log"
+    [ "$status" -eq "$1" ] || fail "$row: kuvo ended with exit code $status: $(cat "$work/kuvo.log")"
+}
+
+running() { kill -0 "$kuvo_pid" || fail "$row: kuvo ended: $(cat "$work/kuvo.log")"; }
+
+# Dismisses the box that is up, with Return once it has the focus.
+dismiss_box() {
+    wait_focused KUVO
+    local box
+    box=$(visible_window KUVO)
+    key Return
+    wait_for 10 sh -c "! xdotool search --onlyvisible --name '^KUVO\$' | grep -qx $box" \
+        || fail "$row: the box stayed"
+}
+
+same_bytes() { cmp -s "$1" "$2" || fail "$row: $1 is $(od -c "$1" | head -n5)"; }
+
+# A list with 8-bit lines, and in the full row one that nearly fills its page of the tmpfs.
+fixtures() {
+    folder="$work/$row"
+    mkdir -p "$folder"
+    printf 'SaveSettings=true\r\nMessage="old"\r\nInterval=1800\r\n' >"$folder/dreb.ini"
+    printf 'caf\351 8-bit\r\nmix\342\202\254 and \351\r\n' >"$folder/messages.txt"
+    if [ "$row" = full ]; then
+        for i in $(seq -w 1 64); do printf 'pad%s %s\r\n' "$i" "$(printf 'p%.0s' $(seq 55))"; done \
+            >>"$folder/messages.txt"
+    fi
+}
+
+# Adds the message typed to the list, with the button: Tab four times from the message box.
+add_message() {
+    key ctrl+a
+    type_text "$1"
+    key Tab Tab Tab Tab Return
+}
+
+start_x
+xvfb_pid=${pids[0]}
+for row in full pipes destroyed startbox; do
+    fixtures
+    case $row in
+    full)
+        # In a mount namespace of its own, a 64 KiB tmpfs, filled up, in a folder that only root
+        # may write; the files are nobody's, and so is the program. The run leaves a copy of
+        # the folder behind, as the mount goes with the namespace.
+        cp "$folder/messages.txt" "$work/expected"
+        mkdir -p "$work/after"
+        chmod 755 "$work"
+        cat >"$work/full.sh" <<'EOF'
+set -eu
+folder=$1 kuvo=$2 after=$3
+mv "$folder/dreb.ini" "$folder/messages.txt" "$after/"
+mount -t tmpfs -o size=64k,mode=0755 tmpfs "$folder"
+mv "$after/dreb.ini" "$after/messages.txt" "$folder/"
+chown 65534:65534 "$folder/dreb.ini" "$folder/messages.txt"
+dd if=/dev/zero of="$folder/filler" bs=4k 2>/dev/null || true
+status=0
+(cd "$folder" && HOME=/tmp setpriv --reuid=65534 --regid=65534 --clear-groups "$kuvo") || status=$?
+cp -a "$folder/." "$after/"
+exit "$status"
+EOF
+        unshare -m bash "$work/full.sh" "$folder" "$kuvo" "$work/after" >"$work/kuvo.log" 2>&1 &
+        kuvo_pid=$!
+        pids+=($kuvo_pid)
+        wait_focused Quorvane
+        # Past the file's last page, which a full disk cannot give.
+        add_message "$(printf 'x%.0s' $(seq 70))"
+        key alt+e
+        dismiss_box
+        running
+        inside=$(xdotool getwindowpid "$(visible_window Quorvane)")
+        same_bytes "/proc/$inside/root$folder/messages.txt" "$work/expected"
+        rm "/proc/$inside/root$folder/filler"
+        key alt+e
+        wait_end 0
+        [ "$(ls "$work/after")" = "$(printf 'dreb.ini\nmessages.txt')" ] \
+            || fail "$row: the folder holds $(ls "$work/after")"
+        printf '%s\r\n' "$(printf 'x%.0s' $(seq 70))" >>"$work/expected"
+        same_bytes "$work/after/messages.txt" "$work/expected"
+        ;;
+    pipes)
+        rm "$folder/dreb.ini" "$folder/messages.txt"
+        mkfifo "$folder/dreb.ini" "$folder/messages.txt"
+        start_kuvo "$folder"
+        dismiss_box
+        dismiss_box
+        wait_focused Quorvane
+        key alt+e
+        dismiss_box
+        running
+        [ -p "$folder/messages.txt" ] && [ -p "$folder/dreb.ini" ] || fail "$row: a pipe was replaced"
+        rm "$folder/dreb.ini" "$folder/messages.txt"
+        key alt+e
+        wait_end 0
+        [ -f "$folder/messages.txt" ] && [ ! -s "$folder/messages.txt" ] || fail "$row: messages.txt not saved"
+        grep -q 'Interval=30' "$folder/dreb.ini" || fail "$row: dreb.ini not saved"
+        ;;
+    destroyed)
+        start_kuvo "$folder"
+        wait_focused Quorvane
+        add_message "gone"
+        # Once the list has it: the Messages window, shown and closed again, comes after it.
+        key alt+m
+        wait_focused Messages
+        key Escape
+        wait_focused Quorvane
+        xdotool windowclose "$(visible_window Quorvane)"
+        wait_end 0
+        printf 'caf\351 8-bit\r\ngone\r\nmix\342\202\254 and \351\r\n' >"$work/expected"
+        same_bytes "$folder/messages.txt" "$work/expected"
+        grep -q 'Message="gone"' "$folder/dreb.ini" || fail "$row: dreb.ini not saved"
+        ;;
+    startbox)
+        rm "$folder/messages.txt"
+        mkfifo "$folder/messages.txt"
+        start_kuvo "$folder"
+        wait_focused KUVO
+        main=$(xdotool search --name '^Quorvane$' | head -n1)
+        box=$(visible_window KUVO)
+        owner=$(xprop -id "$box" WM_TRANSIENT_FOR | awk '{ print $NF }')
+        [ "$((owner))" -eq "$main" ] || fail "$row: the box is transient for $owner, not for $main"
+        for name in WM_ICON_NAME _NET_WM_ICON_NAME; do
+            for window in "$box" "$main"; do
+                xprop -id "$window" "$name" | grep -q '= "KUVO"$' || fail "$row: $window has no $name KUVO"
+            done
+        done
+        kill -TERM "$kuvo_pid"
+        wait_end 1
+        grep -q "kuvo: Cannot write \"$folder/messages.txt\": it is not a regular file." "$work/kuvo.log" \
+            || fail "$row: no report on standard error: $(cat "$work/kuvo.log")"
+        [ -p "$folder/messages.txt" ] || fail "$row: the pipe was replaced"
+        grep -q 'Message="old"' "$folder/dreb.ini" || fail "$row: dreb.ini not saved"
+        ;;
+    esac
+    echo "$row: as it should be"
+done
+
+# Last, as it takes the desktop down.
+row=xkilled
+fixtures
+start_kuvo "$folder"
+wait_focused Quorvane
+add_message "saved without X"
+key alt+m
+wait_focused Messages
+key Escape
+wait_focused Quorvane
+kill "$xvfb_pid"
+wait_end 1
+printf 'caf\351 8-bit\r\nmix\342\202\254 and \351\r\nsaved without X\r\n' >"$work/expected"
+same_bytes "$folder/messages.txt" "$work/expected"
+grep -q 'Message="saved without X"' "$folder/dreb.ini" || fail "$row: dreb.ini not saved"
+echo "$row: as it should be"
+echo PASS
