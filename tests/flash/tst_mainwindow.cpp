@@ -20,7 +20,7 @@
 namespace {
 
 // The whole program started in a folder of its own, with the given settings file (none when
-// null), every box it shows answered and recorded.
+// null), every box it shows answered and recorded, and its message list read.
 struct Program {
     QTemporaryDir dir;
     BoxRecorder boxes;
@@ -34,6 +34,7 @@ struct Program {
         if (!messages.isNull())
             writeBytes("messages.txt", messages);
         windows = std::make_unique<Windows>();
+        fMsgs->waitUntilLoaded();
     }
     ~Program() { QDir::setCurrent(QDir::tempPath()); }
 };

@@ -56,9 +56,38 @@ private slots:
         writeBytes(MessagesFileName, file);
         TfMsgs msgs;
         QCOMPARE(msgs.messages(), entries);
-        QCOMPARE(msgs.MessageList->count(), entries.size());
+        QCOMPARE(msgs.MessageList->model()->rowCount(), entries.size());
         msgs.SaveMessages();
         QCOMPARE(readBytes(MessagesFileName), saved);
+    }
+
+    // The file is read on a thread of its own; whatever uses the list first has it whole.
+    void everyUseHasTheWholeFile_data()
+    {
+        QTest::addColumn<QString>("use");
+        for (const char *use : {"save", "exists", "add", "show"})
+            QTest::newRow(use) << use;
+    }
+    void everyUseHasTheWholeFile()
+    {
+        QFETCH(QString, use);
+        QByteArray file;
+        for (int i = 0; i < 20'000; ++i)
+            file += "entry " + QByteArray::number(i) + "\r\n";
+        writeBytes(MessagesFileName, file);
+        TfMsgs msgs;
+        if (use == "save") {
+            msgs.SaveMessages();
+            QCOMPARE(readBytes(MessagesFileName).size(), file.size());
+        } else if (use == "exists") {
+            QVERIFY(msgs.MessageExists("entry 19999"));
+        } else if (use == "add") {
+            msgs.AddMessage("new");
+            QCOMPARE(msgs.messages().size(), 20'001);
+        } else {
+            msgs.show();
+            QCOMPARE(msgs.MessageList->model()->rowCount(), 20'000);
+        }
     }
 
     void missingFileGivesEmptyListWithoutMessage()
@@ -129,7 +158,7 @@ private slots:
         writeBytes(MessagesFileName, "a\r\nb\r\n");
         TfMsgs msgs;
         whenModal([&](QWidget *) {
-            const QRect second = msgs.MessageList->visualItemRect(msgs.MessageList->item(1));
+            const QRect second = msgs.MessageList->visualRect(msgs.MessageList->model()->index(1, 0));
             QTest::mouseClick(msgs.MessageList->viewport(), Qt::LeftButton, {}, second.center());
             QTest::mouseDClick(msgs.MessageList->viewport(), Qt::LeftButton, {}, second.center());
         });
@@ -165,6 +194,7 @@ private slots:
     {
         writeBytes(MessagesFileName, "a\r\nb\r\n");
         TfMsgs msgs;
+        msgs.waitUntilLoaded();
         msgs.MessageList->setCurrentRow(0);
         msgs.bMsgDelete->click();
         QCOMPARE(msgs.messages(), QStringList{"b"});
@@ -174,7 +204,7 @@ private slots:
         msgs.MessageList->setCurrentRow(0);
         msgs.bMsgDelete->click();
         QVERIFY(msgs.messages().isEmpty());
-        QCOMPARE(msgs.MessageList->count(), 0);
+        QCOMPARE(msgs.MessageList->model()->rowCount(), 0);
     }
 
     void editReplacesInPlace_data()
@@ -195,6 +225,7 @@ private slots:
         TfMsgs msgs;
         TfMsgEdit edit;
         fMsgEdit = &edit;
+        msgs.waitUntilLoaded();
         msgs.MessageList->setCurrentRow(1);
         whenModal([&](QWidget *) {
             QCOMPARE(edit.msgEditField->text(), QStringLiteral("b"));
@@ -204,7 +235,7 @@ private slots:
         msgs.bMsgEdit->click();
         fMsgEdit = nullptr;
         QCOMPARE(msgs.messages(), after);
-        QCOMPARE(msgs.MessageList->item(1)->text(), after[1]);
+        QCOMPARE(msgs.MessageList->model()->index(1, 0).data().toString(), after[1]);
         QCOMPARE(msgs.SelectedMessage(), std::optional<QString>(after[1]));
     }
 
