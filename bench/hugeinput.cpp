@@ -56,7 +56,7 @@ int main(int argc, char *argv[])
     write(MessagesFileName, lines);
     ok &= timed("messages.txt, 100 000 lines", [] {
         TfMsgs msgs(TfMain::MessageLimit);
-        return msgs.messages().size() == 100'000 && msgs.MessageList->count() == 100'000;
+        return msgs.messages().size() == 100'000 && msgs.MessageList->model()->rowCount() == 100'000;
     });
 
     write(SettingsFileName, "Interval=5\r\nMessage=\"" + QByteArray(10 << 20, 'm') + "\"\r\n;"

@@ -5,7 +5,9 @@
 #include "messageedit.h"
 #include "textfile.h"
 
+#include <QAbstractListModel>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QStyledItemDelegate>
 
 TfMsgs *fMsgs = nullptr;
@@ -24,32 +26,81 @@ private:
     int height_;
 };
 
-// Qt makes the first entry current, unselected, when the list gets the focus by keyboard, so
-// that Down would pick the second entry. With no entry current, Down picks the first.
-class ListBox : public QListWidget {
-public:
-    using QListWidget::QListWidget;
-
-protected:
-    // With no entry current, Qt starts every move at the first entry, End too.
-    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override
-    {
-        if (action == MoveEnd && !currentIndex().isValid() && count() > 0)
-            return model()->index(count() - 1, 0);
-        return QListWidget::moveCursor(action, modifiers);
-    }
-    void focusInEvent(QFocusEvent *event) override
-    {
-        const bool noneCurrent = !currentIndex().isValid();
-        QListWidget::focusInEvent(event);
-        if (noneCurrent && selectedItems().isEmpty())
-            selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
-    }
-};
-
 } // namespace
 
-TfMsgs::TfMsgs(int messageLimit) : kuvo::Form(kuvo::SizeableDialog), messageLimit_(messageLimit)
+// The list as the view shows it; every change goes through here, so that the view follows it
+// row by row.
+class MessageModel : public QAbstractListModel {
+public:
+    MessageModel(SortedMessages &list, QObject *parent) : QAbstractListModel(parent), list_(list) {}
+
+    int rowCount(const QModelIndex &parent) const override
+    {
+        return parent.isValid() ? 0 : int(list_.size());
+    }
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole))
+            return {};
+        return list_.at(index.row());
+    }
+
+    void assign(SortedMessages &&list)
+    {
+        beginResetModel();
+        list_ = std::move(list);
+        endResetModel();
+    }
+    int add(const QString &text)
+    {
+        const int row = int(list_.place(text));
+        beginInsertRows({}, row, row);
+        list_.insert(row, text);
+        endInsertRows();
+        return row;
+    }
+    void replace(int row, const QString &text)
+    {
+        list_.replace(row, text);
+        emit dataChanged(index(row), index(row));
+    }
+    void remove(int row)
+    {
+        beginRemoveRows({}, row, row);
+        list_.remove(row);
+        endRemoveRows();
+    }
+
+private:
+    SortedMessages &list_;
+};
+
+void MessageListBox::setCurrentRow(int row)
+{
+    setCurrentIndex(row < 0 ? QModelIndex() : model()->index(row, 0));
+}
+
+// With no entry current, Qt starts every move at the first entry, End too.
+QModelIndex MessageListBox::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers)
+{
+    const int rows = model()->rowCount();
+    if (action == MoveEnd && !currentIndex().isValid() && rows > 0)
+        return model()->index(rows - 1, 0);
+    return QListView::moveCursor(action, modifiers);
+}
+
+// Qt makes the first entry current, unselected, when the list gets the focus by keyboard, so
+// that Down would pick the second entry. With no entry current, Down picks the first.
+void MessageListBox::focusInEvent(QFocusEvent *event)
+{
+    const bool noneCurrent = !currentIndex().isValid();
+    QListView::focusInEvent(event);
+    if (noneCurrent && !selectionModel()->hasSelection())
+        selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+}
+
+TfMsgs::TfMsgs(int messageLimit)
+    : kuvo::Form(kuvo::SizeableDialog), messageLimit_(messageLimit), model_(new MessageModel(messages_, this))
 {
     setWindowTitle(QStringLiteral("Messages"));
     setOuterSize(424, 176);
@@ -58,9 +109,11 @@ TfMsgs::TfMsgs(int messageLimit) : kuvo::Form(kuvo::SizeableDialog), messageLimi
     using kuvo::BitBtn;
     using kuvo::ButtonKind;
     using kuvo::place;
-    MessageList = place(new ListBox(this), 8, 8, 313, 137);
+    MessageList = place(new MessageListBox(this), 8, 8, 313, 137);
     MessageList->setSelectionMode(QAbstractItemView::SingleSelection);
+    MessageList->setUniformItemSizes(true);
     MessageList->setItemDelegate(new FixedHeightDelegate(13, MessageList));
+    MessageList->setModel(model_);
     bMsgSelOK = place(new BitBtn(ButtonKind::Ok, QStringLiteral("&Select"), this), 336, 8, 75, 25);
     bMsgDelete = place(new BitBtn(ButtonKind::No, QStringLiteral("&Delete"), this), 336, 48, 75, 25);
     bMsgEdit = place(new BitBtn(ButtonKind::Retry, QStringLiteral("&Edit"), this), 336, 80, 75, 25);
@@ -70,7 +123,7 @@ TfMsgs::TfMsgs(int messageLimit) : kuvo::Form(kuvo::SizeableDialog), messageLimi
     kuvo::setTabOrder({MessageList, bMsgSelOK, bMsgSelCancel, bMsgDelete, bMsgEdit});
 
     kuvo::onSignal(bMsgSelOK, &QPushButton::clicked, this, [this] { bMsgSelOKClick(); });
-    kuvo::onSignal(MessageList, &QListWidget::itemDoubleClicked, this, [this] { MessageListDblClick(); });
+    kuvo::onSignal(MessageList, &QAbstractItemView::doubleClicked, this, [this] { MessageListDblClick(); });
     kuvo::onSignal(bMsgDelete, &QPushButton::clicked, this, [this] { bMsgDeleteClick(); });
     kuvo::onSignal(bMsgEdit, &QPushButton::clicked, this, [this] { bMsgEditClick(); });
 
@@ -88,28 +141,63 @@ void TfMsgs::LoadMessages()
     const QString path = folder_.filePath(MessageFile);
     if (!kuvo::fileExists(path))
         return;
-    QStringList lines = kuvo::readTextFile(path);
-    for (QString &line : lines)
-        line = kuvo::cutToLength(line, messageLimit_);
-    messages_.assign(lines);
-    MessageList->clear();
-    MessageList->addItems(messages_.items());
+    // A million lines take a second to read and sort, which the main window should not wait
+    // for: they are read on a thread of their own.
+    loading_ = std::async(std::launch::async, [this, path, locale = QLocale()] {
+        const auto news = qScopeGuard(
+            [this] { QMetaObject::invokeMethod(this, &TfMsgs::waitUntilLoaded, Qt::QueuedConnection); });
+        QStringList lines = kuvo::readTextFile(path);
+        for (QString &line : lines)
+            line = kuvo::cutToLength(line, messageLimit_);
+        SortedMessages list(locale);
+        list.assign(lines);
+        return list;
+    });
+}
+
+void TfMsgs::waitUntilLoaded()
+{
+    if (!loading_.valid())
+        return;
+    // Taken first: the error box's loop may deliver the thread's news.
+    std::future<SortedMessages> loading = std::move(loading_);
+    kuvo::guarded([&] { model_->assign(loading.get()); });
+}
+
+void TfMsgs::showEvent(QShowEvent *event)
+{
+    waitUntilLoaded();
+    kuvo::Form::showEvent(event);
+}
+
+const QStringList &TfMsgs::messages()
+{
+    waitUntilLoaded();
+    return messages_.items();
 }
 
 void TfMsgs::SaveMessages()
 {
+    waitUntilLoaded();
     kuvo::writeTextFile(folder_.filePath(MessageFile), messages_.items());
+}
+
+bool TfMsgs::MessageExists(const QString &text)
+{
+    waitUntilLoaded();
+    return messages_.contains(text);
 }
 
 void TfMsgs::AddMessage(const QString &text)
 {
-    MessageList->insertItem(int(messages_.add(text)), text);
+    waitUntilLoaded();
+    model_->add(text);
 }
 
 int TfMsgs::selectedIndex() const
 {
-    const QList<QListWidgetItem *> selected = MessageList->selectedItems();
-    return selected.isEmpty() ? -1 : MessageList->row(selected.first());
+    const QModelIndexList selected = MessageList->selectionModel()->selectedIndexes();
+    return selected.isEmpty() ? -1 : selected.first().row();
 }
 
 std::optional<QString> TfMsgs::SelectedMessage() const
@@ -135,8 +223,7 @@ void TfMsgs::bMsgDeleteClick()
     const int index = selectedIndex();
     if (index < 0)
         return;
-    messages_.remove(index);
-    delete MessageList->takeItem(index);
+    model_->remove(index);
     MessageList->clearSelection();
     MessageList->setCurrentRow(-1);
 }
@@ -149,8 +236,6 @@ void TfMsgs::bMsgEditClick()
     fMsgEdit->msgEditField->setText(messages_.at(index));
     if (fMsgEdit->ShowModal() != kuvo::mrOk)
         return;
-    const QString text = kuvo::cutToLength(fMsgEdit->msgEditField->text(), messageLimit_);
-    messages_.replace(index, text);
-    MessageList->item(index)->setText(text);
+    model_->replace(index, kuvo::cutToLength(fMsgEdit->msgEditField->text(), messageLimit_));
     MessageList->setCurrentRow(index);
 }

@@ -5,9 +5,28 @@
 #include "sortedmessages.h"
 #include "workingfolder.h"
 
-#include <QListWidget>
+#include <QListView>
+
+#include <future>
 
 inline const QString MessagesFileName = QStringLiteral("messages.txt");
+
+class MessageModel;
+
+// The list box of the Messages window: one row per entry, all of one height, so that a list of
+// a million entries lays out and scrolls as fast as a short one.
+class MessageListBox : public QListView {
+    Q_OBJECT
+public:
+    using QListView::QListView;
+
+    // Makes the row current and selects it alone; -1 makes none current.
+    void setCurrentRow(int row);
+
+protected:
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
+    void focusInEvent(QFocusEvent *event) override;
+};
 
 class TfMsgs : public kuvo::Form {
     Q_OBJECT
@@ -17,19 +36,26 @@ public:
     explicit TfMsgs(int messageLimit);
 
     QString MessageFile;
-    QListWidget *MessageList;
+    MessageListBox *MessageList;
     kuvo::BitBtn *bMsgSelOK;
     kuvo::BitBtn *bMsgDelete;
     kuvo::BitBtn *bMsgEdit;
     kuvo::BitBtn *bMsgSelCancel;
 
+    // Starts reading the file; the list takes it in once it is read, or at its first use.
     void LoadMessages();
     void SaveMessages();
-    bool MessageExists(const QString &text) const { return messages_.contains(text); }
+    bool MessageExists(const QString &text);
     void AddMessage(const QString &text);
     // The entry at the selected index, or none.
     std::optional<QString> SelectedMessage() const;
-    const QStringList &messages() const { return messages_.items(); }
+    const QStringList &messages();
+    // Waits for the file being read, if any, and puts what was read into the list; a failure
+    // to read it is shown then. Every use of the list does this first.
+    void waitUntilLoaded();
+
+protected:
+    void showEvent(QShowEvent *event) override;
 
 private:
     void FormCreate();
@@ -41,7 +67,11 @@ private:
 
     const int messageLimit_;
     SortedMessages messages_;
+    MessageModel *model_;
     kuvo::WorkingFolder folder_;
+    // Last, so that it is waited for before anything else of the window goes: the reading
+    // thread posts its news to this window.
+    std::future<SortedMessages> loading_;
 };
 
 extern TfMsgs *fMsgs;

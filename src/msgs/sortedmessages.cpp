@@ -34,15 +34,20 @@ void SortedMessages::assign(const QStringList &texts)
         items_.append(texts[key.second]);
 }
 
-qsizetype SortedMessages::add(const QString &text)
+qsizetype SortedMessages::place(const QString &text) const
 {
     // By sort keys, as loading orders: compare() need not agree with them.
     const QCollatorSortKey key = collator_.sortKey(text);
-    const auto place = std::upper_bound(items_.begin(), items_.end(), key,
+    const auto after = std::upper_bound(items_.begin(), items_.end(), key,
                                         [this](const QCollatorSortKey &k, const QString &item) {
                                             return k.compare(collator_.sortKey(item)) < 0;
                                         });
-    const qsizetype index = place - items_.begin();
+    return after - items_.begin();
+}
+
+qsizetype SortedMessages::add(const QString &text)
+{
+    const qsizetype index = place(text);
     items_.insert(index, text);
     return index;
 }

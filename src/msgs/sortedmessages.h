@@ -14,9 +14,12 @@ public:
     qsizetype size() const { return items_.size(); }
     const QString &at(qsizetype index) const { return items_.at(index); }
 
-    // Puts the text at its sorted place, after any equal entries, by binary search over the
-    // list as it stands; returns that place.
+    // The sorted place of the text, after any equal entries, by binary search over the list as
+    // it stands.
+    qsizetype place(const QString &text) const;
+    // Puts the text at its sorted place; returns that place.
     qsizetype add(const QString &text);
+    void insert(qsizetype index, const QString &text) { items_.insert(index, text); }
     // Replaces the list with these texts, in the order adding them one by one would give: a
     // stable sort, which for a long file is n log n instead of n².
     void assign(const QStringList &texts);

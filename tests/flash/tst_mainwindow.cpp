@@ -23,7 +23,7 @@
 namespace {
 
 // The whole program started in a folder of its own, with the given settings file (none when
-// null), every box it shows answered and recorded.
+// null), every box it shows answered and recorded, and its message list read.
 struct Program {
     QTemporaryDir dir;
     BoxRecorder boxes;
@@ -37,6 +37,7 @@ struct Program {
         if (!messages.isNull())
             writeBytes("messages.txt", messages);
         windows = std::make_unique<Windows>();
+        fMsgs->waitUntilLoaded();
     }
     ~Program() { QDir::setCurrent(QDir::tempPath()); }
 };
@@ -496,7 +497,8 @@ private slots:
         };
         whenModal(record);
         Windows windows;
-        QCOMPARE(seen.size(), 1);
+        // The list is read on a thread of its own; its box comes once the reading has ended.
+        QTRY_COMPARE(seen.size(), 1);
         QCOMPARE(seen[0].text,
                  "Cannot read \"" + dir.filePath("messages.txt") + "\": it is not a regular file.");
         QCOMPARE(seen[0].owner, fMain->windowHandle());

@@ -59,9 +59,38 @@ private slots:
         writeBytes(MessagesFileName, file);
         TfMsgs msgs(MessageLimit);
         QCOMPARE(msgs.messages(), entries);
-        QCOMPARE(msgs.MessageList->count(), entries.size());
+        QCOMPARE(msgs.MessageList->model()->rowCount(), entries.size());
         msgs.SaveMessages();
         QCOMPARE(readBytes(MessagesFileName), saved);
+    }
+
+    // The file is read on a thread of its own; whatever uses the list first has it whole.
+    void everyUseHasTheWholeFile_data()
+    {
+        QTest::addColumn<QString>("use");
+        for (const char *use : {"save", "exists", "add", "show"})
+            QTest::newRow(use) << use;
+    }
+    void everyUseHasTheWholeFile()
+    {
+        QFETCH(QString, use);
+        QByteArray file;
+        for (int i = 0; i < 20'000; ++i)
+            file += "entry " + QByteArray::number(i) + "\r\n";
+        writeBytes(MessagesFileName, file);
+        TfMsgs msgs(MessageLimit);
+        if (use == "save") {
+            msgs.SaveMessages();
+            QCOMPARE(readBytes(MessagesFileName).size(), file.size());
+        } else if (use == "exists") {
+            QVERIFY(msgs.MessageExists("entry 19999"));
+        } else if (use == "add") {
+            msgs.AddMessage("new");
+            QCOMPARE(msgs.messages().size(), 20'001);
+        } else {
+            msgs.show();
+            QCOMPARE(msgs.MessageList->model()->rowCount(), 20'000);
+        }
     }
 
     void missingFileGivesEmptyListWithoutMessage()
@@ -132,7 +161,7 @@ private slots:
         writeBytes(MessagesFileName, "a\r\nb\r\n");
         TfMsgs msgs(MessageLimit);
         whenModal([&](QWidget *) {
-            const QRect second = msgs.MessageList->visualItemRect(msgs.MessageList->item(1));
+            const QRect second = msgs.MessageList->visualRect(msgs.MessageList->model()->index(1, 0));
             QTest::mouseClick(msgs.MessageList->viewport(), Qt::LeftButton, {}, second.center());
             QTest::mouseDClick(msgs.MessageList->viewport(), Qt::LeftButton, {}, second.center());
         });
@@ -168,6 +197,7 @@ private slots:
     {
         writeBytes(MessagesFileName, "a\r\nb\r\n");
         TfMsgs msgs(MessageLimit);
+        msgs.waitUntilLoaded();
         msgs.MessageList->setCurrentRow(0);
         msgs.bMsgDelete->click();
         QCOMPARE(msgs.messages(), QStringList{"b"});
@@ -177,7 +207,7 @@ private slots:
         msgs.MessageList->setCurrentRow(0);
         msgs.bMsgDelete->click();
         QVERIFY(msgs.messages().isEmpty());
-        QCOMPARE(msgs.MessageList->count(), 0);
+        QCOMPARE(msgs.MessageList->model()->rowCount(), 0);
     }
 
     void editReplacesInPlace_data()
@@ -198,6 +228,7 @@ private slots:
         TfMsgs msgs(MessageLimit);
         TfMsgEdit edit;
         fMsgEdit = &edit;
+        msgs.waitUntilLoaded();
         msgs.MessageList->setCurrentRow(1);
         whenModal([&](QWidget *) {
             QCOMPARE(edit.msgEditField->text(), QStringLiteral("b"));
@@ -207,7 +238,7 @@ private slots:
         msgs.bMsgEdit->click();
         fMsgEdit = nullptr;
         QCOMPARE(msgs.messages(), after);
-        QCOMPARE(msgs.MessageList->item(1)->text(), after[1]);
+        QCOMPARE(msgs.MessageList->model()->index(1, 0).data().toString(), after[1]);
         QCOMPARE(msgs.SelectedMessage(), std::optional<QString>(after[1]));
     }
 

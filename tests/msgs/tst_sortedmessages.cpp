@@ -84,6 +84,24 @@ private slots:
         SortedMessages all(locale);
         all.assign(lines);
         QCOMPARE(all.items(), one.items());
+
+        // Hundreds of entries equal but for case, among others: beyond the few elements that a
+        // sort puts in order by insertion, which keeps equal ones in place whether or not the
+        // sort is stable.
+        QStringList many;
+        for (int i = 0; i < 600; ++i) {
+            QString word = QStringLiteral("same");
+            for (int bit = 0; bit < 4; ++bit)
+                if ((i * 7 + i / 16) >> bit & 1)
+                    word[bit] = word[bit].toUpper();
+            many << word << (i % 5 ? QStringLiteral("other") : QStringLiteral("Other"));
+        }
+        SortedMessages manyOne(locale);
+        for (const QString &line : many)
+            manyOne.add(line);
+        SortedMessages manyAll(locale);
+        manyAll.assign(many);
+        QCOMPARE(manyAll.items(), manyOne.items());
     }
 
     void containsIsExact()
