@@ -69,10 +69,11 @@ void setBlackBackground(unsigned long window)
     xcb_change_window_attributes(c, xcb_window_t(window), XCB_CW_BACK_PIXEL, &black);
 }
 
-void takeDown(unsigned long window)
+void takeDown(unsigned long window, bool clear)
 {
     if (xcb_connection_t *c = connection()) {
-        xcb_clear_area(c, 0, xcb_window_t(window), 0, 0, 0, 0);
+        if (clear)
+            xcb_clear_area(c, 0, xcb_window_t(window), 0, 0, 0, 0);
         xcb_unmap_window(c, xcb_window_t(window));
         xcb_flush(c);
     }

@@ -19,9 +19,10 @@ void roundTrip();
 void setBlackBackground(unsigned long window);
 
 // Takes a window off the screen at once, ahead of the toolkit's own bookkeeping for hiding it:
-// clears it to its background, then unmaps it. Windows of other programs that it uncovers keep
-// its last picture until they repaint; what they keep then is the background, not the content.
-void takeDown(unsigned long window);
+// unmaps it, cleared to its background first when `clear` is set. Without a compositor the
+// windows of other programs that it uncovers keep its last picture until they repaint; what
+// they keep then is the background, not the content.
+void takeDown(unsigned long window, bool clear);
 
 // Whether a compositing manager runs on the default screen (owns _NET_WM_CM_S<screen>). Windows
 // then reach the screen only once it has painted them, some frames after the map.

@@ -146,7 +146,7 @@ void TfScreen::paintEvent(QPaintEvent *)
     style()->drawComplexControl(QStyle::CC_TitleBar, &bar, &painter, this);
 }
 
-TfScreen::Samples TfScreen::samples()
+std::optional<TfScreen::Samples> TfScreen::samples()
 {
     // In device pixels, as the X server counts them.
     const QImage image = grab().toImage().convertToFormat(QImage::Format_RGB32);
@@ -175,13 +175,18 @@ TfScreen::Samples TfScreen::samples()
     take(device(QPoint(caption.right() - 2, caption.center().y())));
     take(client.topLeft());
     take(client.bottomRight());
-    result.before = kuvo::x11::screenPixels(result.points).value_or(std::vector<QRgb>());
+    // Rootless XWayland refuses to read the root window.
+    auto before = kuvo::x11::screenPixels(result.points);
+    if (!before)
+        return std::nullopt;
+    result.before = std::move(*before);
     return result;
 }
 
 bool TfScreen::samplesOnScreen(Samples &samples) const
 {
     const auto shown = kuvo::x11::screenPixels(samples.points);
+    samples.unchanged = shown && sameColours(*shown, samples.before);
     if (!shown)
         return false;
     switch (pictureShown(*shown, samples.picture, samples.before)) {
@@ -204,49 +209,88 @@ bool TfScreen::samplesOnScreen(Samples &samples) const
     return false;
 }
 
+bool TfScreen::samplesGone(const Samples &samples) const
+{
+    const auto shown = kuvo::x11::screenPixels(samples.points);
+    return !shown || pictureShown(*shown, samples.picture, samples.before) == PictureShown::No;
+}
+
 bool TfScreen::ShowNow()
 {
     using namespace std::chrono_literals;
     // Longer, and the program would seem to hang: input is held back while a flash is up.
     const QDeadlineTimer bound(250ms, Qt::PreciseTimer);
-    const bool composited = kuvo::x11::compositorRunning();
-    Samples expected = composited ? samples() : Samples();
+    // Where the window will be, before the screen there is read.
+    placeOnce();
+    composited_ = kuvo::x11::compositorRunning();
+    expected_ = composited_ ? samples() : std::nullopt;
+    if (!expected_ && !warmedUp_) {
+        // The first painting loads the fonts and makes the glyphs: done here, it does not keep
+        // the window black on the screen for milliseconds at its first map.
+        grab();
+        warmedUp_ = true;
+    }
+    confirmedAt_.reset();
     // X does not restack a window when it maps it: raised first, it maps above a fullscreen
     // window too.
     raise();
     show();
-    bool onScreen = kuvo::serveWindowSystemUntil(bound, [this] { return windowHandle()->isExposed(); });
+    const bool exposed = kuvo::serveWindowSystemUntil(bound, [this] { return windowHandle()->isExposed(); });
     // Qt has sent the picture of the exposed window before it reports it exposed, and the X
     // server draws it about now: counting from the end of the round trip would lengthen every
     // flash by it.
-    shownAt_ = std::chrono::steady_clock::now();
-    if (onScreen) {
-        kuvo::x11::roundTrip();
-        // A compositor paints the window some frames later: read back what the screen shows.
-        if (composited) {
-            onScreen = kuvo::serveWindowSystemUntil(
-                bound, [&] { return samplesOnScreen(expected); }, 1ms);
-            shownAt_ = std::chrono::steady_clock::now();
-        }
-    }
-    if (!onScreen)
+    mappedAt_ = FlashTiming::Clock::now();
+    if (!exposed) {
         HideNow();
-    return onScreen;
+        return false;
+    }
+    kuvo::x11::roundTrip();
+    return true;
 }
 
 void TfScreen::HoldFor(int milliseconds)
 {
-    const QDeadlineTimer end(shownAt_ + std::chrono::milliseconds(milliseconds), Qt::PreciseTimer);
+    using namespace std::chrono_literals;
+    const std::chrono::milliseconds duration(milliseconds);
+    // A compositor paints the window some frames after the map: the screen is read back until
+    // it shows the picture, for the flash's time at most. Past that, the wait goes on only while
+    // the screen still shows what it showed before, so that nothing of the flash has been seen
+    // yet: kwin puts a newly mapped window up some 55 ms after the map.
+    if (expected_) {
+        bool seen = false;
+        const auto look = [&] {
+            seen = samplesOnScreen(*expected_);
+            return seen;
+        };
+        const auto lookWhileUnchanged = [&] { return look() || !expected_->unchanged; };
+        if (!kuvo::serveWindowSystemUntil(QDeadlineTimer(mappedAt_ + duration, Qt::PreciseTimer), look, 1ms)
+            && expected_->unchanged)
+            kuvo::serveWindowSystemUntil(QDeadlineTimer(mappedAt_ + 250ms, Qt::PreciseTimer),
+                                         lookWhileUnchanged, 1ms);
+        if (seen)
+            confirmedAt_ = FlashTiming::Clock::now();
+    }
+    const QDeadlineTimer end(timing_.end(mappedAt_, confirmedAt_, duration), Qt::PreciseTimer);
     kuvo::serveWindowSystemUntil(end, [] { return false; });
 }
 
 void TfScreen::HideNow()
 {
-    // Qt's hiding does much work before it unmaps, and the windows below keep the flash's
-    // pixels until their programs repaint: blacked out first, the text is gone at once. A
-    // compositor, which may take a frame to notice an unmap, shows the black too.
-    if (isVisible())
-        kuvo::x11::takeDown(winId());
+    using namespace std::chrono_literals;
+    if (isVisible()) {
+        // Qt's hiding does much work before it unmaps: the window is taken down first. Without a
+        // compositor the windows below keep the flash's pixels until their programs repaint, so
+        // it is blacked out as well; a compositor repaints them itself, and a black window
+        // there would only be seen.
+        const auto unmapped = FlashTiming::Clock::now();
+        kuvo::x11::takeDown(winId(), !composited_);
+        // When the screen lets go of the picture, for the next flashes to end that much early.
+        if (confirmedAt_
+            && kuvo::serveWindowSystemUntil(
+                QDeadlineTimer(100ms, Qt::PreciseTimer), [this] { return samplesGone(*expected_); }, 1ms))
+            timing_.recordEndLag(FlashTiming::Clock::now() - unmapped);
+    }
     hide();
     kuvo::x11::roundTrip();
+    confirmedAt_.reset();
 }
