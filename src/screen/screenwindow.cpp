@@ -211,8 +211,10 @@ bool TfScreen::samplesOnScreen(Samples &samples) const
 
 bool TfScreen::samplesGone(const Samples &samples) const
 {
+    // Gone once the screen no longer shows the very picture: marco shows the window black for a
+    // frame after the text has left it.
     const auto shown = kuvo::x11::screenPixels(samples.points);
-    return !shown || pictureShown(*shown, samples.picture, samples.before) == PictureShown::No;
+    return !shown || pictureShown(*shown, samples.picture, samples.before) != PictureShown::Exactly;
 }
 
 bool TfScreen::ShowNow()
