@@ -146,10 +146,22 @@ void TfScreen::paintEvent(QPaintEvent *)
     style()->drawComplexControl(QStyle::CC_TitleBar, &bar, &painter, this);
 }
 
+const QImage &TfScreen::picture()
+{
+    // Made again only when the message changes: nothing else changes what the window shows.
+    // The first painting also loads the fonts and makes the glyphs, ahead of the first map.
+    if (picture_.isNull() || pictureText_ != lfMessage->text()) {
+        picture_ = grab().toImage().convertToFormat(QImage::Format_RGB32);
+        pictureText_ = lfMessage->text();
+        background_ = kuvo::x11::ServerPicture(picture_);
+    }
+    return picture_;
+}
+
 std::optional<TfScreen::Samples> TfScreen::samples()
 {
     // In device pixels, as the X server counts them.
-    const QImage image = grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage &image = picture();
     const qreal scale = image.devicePixelRatio();
     const auto device = [scale](QPoint p) { return (QPointF(p) * scale).toPoint(); };
     const QPoint origin = device(mapToGlobal(QPoint()));
@@ -225,28 +237,26 @@ bool TfScreen::ShowNow()
     // Where the window will be, before the screen there is read.
     placeOnce();
     composited_ = kuvo::x11::compositorRunning();
+    picture();
+    background_.setAsBackground(winId());
     expected_ = composited_ ? samples() : std::nullopt;
-    if (!expected_ && !warmedUp_) {
-        // The first painting loads the fonts and makes the glyphs: done here, it does not keep
-        // the window black on the screen for milliseconds at its first map.
-        grab();
-        warmedUp_ = true;
-    }
     confirmedAt_.reset();
     // X does not restack a window when it maps it: raised first, it maps above a fullscreen
     // window too.
     raise();
     show();
+    // With its picture for background the X server paints the content as it maps the window,
+    // with the round trip's request: the flash counts from here.
+    const auto mapped = FlashTiming::Clock::now();
+    kuvo::x11::roundTrip();
     const bool exposed = kuvo::serveWindowSystemUntil(bound, [this] { return windowHandle()->isExposed(); });
-    // Qt has sent the picture of the exposed window before it reports it exposed, and the X
-    // server draws it about now: counting from the end of the round trip would lengthen every
-    // flash by it.
-    mappedAt_ = FlashTiming::Clock::now();
+    // Without it, Qt has sent the picture of the exposed window before it reports it exposed,
+    // and the X server draws it about now.
+    mappedAt_ = background_.isNull() ? FlashTiming::Clock::now() : mapped;
     if (!exposed) {
         HideNow();
         return false;
     }
-    kuvo::x11::roundTrip();
     return true;
 }
 

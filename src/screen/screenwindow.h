@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/form.h"
+#include "platform/x11.h"
 #include "screen/flashtiming.h"
 
 #include <QRgb>
@@ -70,6 +71,7 @@ private:
         // Whether the last reading showed what the points showed before.
         bool unchanged = true;
     };
+    const QImage &picture();
     // Nothing where the screen cannot be read back.
     std::optional<Samples> samples();
     bool samplesOnScreen(Samples &samples) const;
@@ -78,7 +80,10 @@ private:
     int border_ = 0;
     int captionHeight_ = 0;
     bool composited_ = false;
-    bool warmedUp_ = false;
+    // What the window shows, for the message it was made for, here and in the X server.
+    QImage picture_;
+    QString pictureText_;
+    kuvo::x11::ServerPicture background_;
     // What this flash's content looks like on the screen, where it can be seen there.
     std::optional<Samples> expected_;
     FlashTiming::Clock::time_point mappedAt_;
