@@ -148,21 +148,26 @@ private:
     uint32_t stride_ = 0;
 };
 
-// Whether the screen shows blue text on black in the rectangle: some clearly blue pixels, and
-// nothing but blue and black.
-bool showsContent(const FrameBuffer &fb, const Rect &r)
+// What the screen shows in the rectangle of the window's text: its text, blue on a dark ground,
+// also while a compositor fades it in or out or draws it translucent; or the window's black
+// ground without the text; or neither.
+enum class Seen { Other, Black, Text };
+
+Seen seen(const FrameBuffer &fb, const Rect &r)
 {
-    int blue = 0;
+    int blue = 0, black = 0;
     for (int y = r.y; y < r.y + r.height; ++y) {
         for (int x = r.x; x < r.x + r.width; ++x) {
             const uint8_t *p = fb.pixel(x, y);
-            if (p[2] > 16 || p[1] > 16)
-                return false;
-            if (p[0] >= 128)
+            if (p[0] >= p[1] + 64 && p[0] >= p[2] + 64)
                 ++blue;
+            else if (p[0] <= 16 && p[1] <= 16 && p[2] <= 16)
+                ++black;
         }
     }
-    return blue >= 20;
+    if (blue >= 20)
+        return Seen::Text;
+    return black >= r.width * r.height * 9 / 10 ? Seen::Black : Seen::Other;
 }
 
 xcb_atom_t atom(xcb_connection_t *c, const char *name)
@@ -196,12 +201,26 @@ struct Showing {
     bool activeChanged = false;
     // The longest time between two looks at the pixels: what the times may be off by.
     double longestGapMs = 0;
+    // How long the screen showed the window's black ground without its text, before the text
+    // came and after it went.
+    double blackBeforeMs = 0, blackAfterMs = 0;
 };
 
-// Times every showing of the window. Its band for the pixels is read through the X server
-// once, at the first showing (a warm-up, not counted): right after a map the server is busy
-// for milliseconds, and any request then would delay the watching. The window's place is asked
-// for without waiting once its content is on the screen, and the active window is read again
+// A band through the middle of a window, where centred text stands, clear of any border or
+// caption the window draws itself.
+Rect band(int x, int y, int width, int height)
+{
+    const int bandWidth = std::min(width, 300);
+    const int bandHeight = std::min(height, 40);
+    return Rect{int16_t(x + (width - bandWidth) / 2), int16_t(y + (height - bandHeight) / 2),
+                uint16_t(bandWidth), uint16_t(bandHeight)};
+}
+
+// Times every showing of the window, the first one included. Where the window is its own
+// frame, its band for the pixels follows from the events that move it, which come before the
+// map: right after a map the server is busy for milliseconds, and any request then would delay
+// the watching. A framed window's band is read at the map. The window's place is asked for
+// without waiting once its content is on the screen, and the active window is read again
 // whenever the window manager announces a change: a flash must change neither.
 int watchFlashes(const char *frameBuffer, const std::string &caption, int count)
 {
@@ -235,6 +254,12 @@ int watchFlashes(const char *frameBuffer, const std::string &caption, int count)
         xcb_flush(d.c);
     };
     watchFrame(frame);
+    std::optional<Rect> rect;
+    if (frame == *client) {
+        auto geometry = reply(xcb_get_geometry_reply(d.c, xcb_get_geometry(d.c, *client), nullptr));
+        if (geometry)
+            rect = band(geometry->x, geometry->y, geometry->width, geometry->height);
+    }
 
     std::vector<xcb_get_property_cookie_t> activeAsked;
     Showing showing;
@@ -243,8 +268,16 @@ int watchFlashes(const char *frameBuffer, const std::string &caption, int count)
         switch (e->response_type & 0x7f) {
         case XCB_REPARENT_NOTIFY: {
             const auto *reparent = reinterpret_cast<const xcb_reparent_notify_event_t *>(e);
-            if (reparent->window == *client)
+            if (reparent->window == *client) {
                 watchFrame(reparent->parent);
+                rect.reset();
+            }
+            return false;
+        }
+        case XCB_CONFIGURE_NOTIFY: {
+            const auto *configure = reinterpret_cast<const xcb_configure_notify_event_t *>(e);
+            if (configure->window == *client && frame == *client)
+                rect = band(configure->x, configure->y, configure->width, configure->height);
             return false;
         }
         case XCB_UNMAP_NOTIFY: {
@@ -269,12 +302,11 @@ int watchFlashes(const char *frameBuffer, const std::string &caption, int count)
         }
     };
 
-    std::optional<Rect> rect;
     std::optional<Clock::time_point> previousMap;
     std::printf("# map_to_content_ms visible_ms gone_after_content_ms period_ms blank x y active_changed "
-                "longest_gap_ms\n");
+                "longest_gap_ms black_before_ms black_after_ms\n");
     std::fflush(stdout);
-    for (int flash = -1; flash < count;) {
+    for (int flash = 0; flash < count;) {
         auto e = d.next(1000);
         if (!e || !handle(e.get()))
             continue;
@@ -286,27 +318,32 @@ int watchFlashes(const char *frameBuffer, const std::string &caption, int count)
                 d.c, xcb_translate_coordinates(d.c, *client, d.screen->root, 0, 0), nullptr));
             if (!geometry || !origin)
                 continue;
-            // A band through the middle, where centred text stands, clear of any border or
-            // caption the window draws itself.
-            const uint16_t width = std::min<uint16_t>(geometry->width, 300);
-            const uint16_t band = std::min<uint16_t>(geometry->height, 40);
-            rect = Rect{int16_t(origin->dst_x + (geometry->width - width) / 2),
-                        int16_t(origin->dst_y + (geometry->height - band) / 2), width, band};
+            rect = band(origin->dst_x, origin->dst_y, geometry->width, geometry->height);
         }
 
         // Until the window is gone, and its content too. A window manager that leaves the frame
-        // up (or never had one) is given 30 ms after the client's own unmap.
+        // up (or never had one) is given 30 ms after the client's own unmap. A compositor may
+        // show the window's black ground for a while after that: watched until it is gone too,
+        // for up to 100 ms.
+        Seen last = Seen::Other;
         const auto over = [&] {
             const bool goneOrUnmapped =
                 showing.gone || (showing.clientUnmapped && msSince(*showing.clientUnmapped) > 30);
-            return goneOrUnmapped && (!showing.on || showing.off);
+            const auto end = showing.gone ? showing.gone : showing.clientUnmapped;
+            return goneOrUnmapped && (!showing.on || showing.off)
+                   && (last != Seen::Black || msSince(*end) > 100);
         };
         std::optional<Clock::time_point> lastLook;
         while (!over()) {
-            const bool content = showsContent(fb, *rect);
+            last = seen(fb, *rect);
+            const bool content = last == Seen::Text;
             const Clock::time_point now = Clock::now();
-            if (lastLook)
-                showing.longestGapMs = std::max(showing.longestGapMs, msSince(*lastLook, now));
+            if (lastLook) {
+                const double gap = msSince(*lastLook, now);
+                showing.longestGapMs = std::max(showing.longestGapMs, gap);
+                if (last == Seen::Black)
+                    (showing.on ? showing.blackAfterMs : showing.blackBeforeMs) += gap;
+            }
             lastLook = now;
             if (content && !showing.on) {
                 showing.on = now;
@@ -338,15 +375,16 @@ int watchFlashes(const char *frameBuffer, const std::string &caption, int count)
 
         const double period = previousMap ? msSince(*previousMap, mapped) : -1;
         previousMap = mapped;
-        if (flash++ < 0)
-            continue;
+        ++flash;
         const int changed = showing.activeChanged ? 1 : 0;
         if (showing.on && showing.place)
-            std::printf("%.2f %.2f %.2f %.2f 0 %d %d %d %.2f\n", msSince(mapped, *showing.on),
+            std::printf("%.2f %.2f %.2f %.2f 0 %d %d %d %.2f %.2f %.2f\n", msSince(mapped, *showing.on),
                         msSince(*showing.on, *showing.off), msSince(*showing.off, *showing.gone), period,
-                        showing.place->first, showing.place->second, changed, showing.longestGapMs);
+                        showing.place->first, showing.place->second, changed, showing.longestGapMs,
+                        showing.blackBeforeMs, showing.blackAfterMs);
         else
-            std::printf("- - - %.2f 1 - - %d %.2f\n", period, changed, showing.longestGapMs);
+            std::printf("- - - %.2f 1 - - %d %.2f %.2f -\n", period, changed, showing.longestGapMs,
+                        showing.blackBeforeMs);
         std::fflush(stdout);
     }
     return 0;

@@ -146,10 +146,22 @@ void TfScreen::paintEvent(QPaintEvent *)
     style()->drawComplexControl(QStyle::CC_TitleBar, &bar, &painter, this);
 }
 
-TfScreen::Samples TfScreen::samples()
+const QImage &TfScreen::picture()
+{
+    // Made again only when the message changes: nothing else changes what the window shows.
+    // The first painting also loads the fonts and makes the glyphs, ahead of the first map.
+    if (picture_.isNull() || pictureText_ != lfMessage->text()) {
+        picture_ = grab().toImage().convertToFormat(QImage::Format_RGB32);
+        pictureText_ = lfMessage->text();
+        background_ = kuvo::x11::ServerPicture(picture_);
+    }
+    return picture_;
+}
+
+std::optional<TfScreen::Samples> TfScreen::samples()
 {
     // In device pixels, as the X server counts them.
-    const QImage image = grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage &image = picture();
     const qreal scale = image.devicePixelRatio();
     const auto device = [scale](QPoint p) { return (QPointF(p) * scale).toPoint(); };
     const QPoint origin = device(mapToGlobal(QPoint()));
@@ -175,13 +187,18 @@ TfScreen::Samples TfScreen::samples()
     take(device(QPoint(caption.right() - 2, caption.center().y())));
     take(client.topLeft());
     take(client.bottomRight());
-    result.before = kuvo::x11::screenPixels(result.points).value_or(std::vector<QRgb>());
+    // Rootless XWayland refuses to read the root window.
+    auto before = kuvo::x11::screenPixels(result.points);
+    if (!before)
+        return std::nullopt;
+    result.before = std::move(*before);
     return result;
 }
 
 bool TfScreen::samplesOnScreen(Samples &samples) const
 {
     const auto shown = kuvo::x11::screenPixels(samples.points);
+    samples.unchanged = shown && sameColours(*shown, samples.before);
     if (!shown)
         return false;
     switch (pictureShown(*shown, samples.picture, samples.before)) {
@@ -204,49 +221,88 @@ bool TfScreen::samplesOnScreen(Samples &samples) const
     return false;
 }
 
+bool TfScreen::samplesGone(const Samples &samples) const
+{
+    // Gone once the screen no longer shows the very picture: marco shows the window black for a
+    // frame after the text has left it.
+    const auto shown = kuvo::x11::screenPixels(samples.points);
+    return !shown || pictureShown(*shown, samples.picture, samples.before) != PictureShown::Exactly;
+}
+
 bool TfScreen::ShowNow()
 {
     using namespace std::chrono_literals;
     // Longer, and the program would seem to hang: input is held back while a flash is up.
     const QDeadlineTimer bound(250ms, Qt::PreciseTimer);
-    const bool composited = kuvo::x11::compositorRunning();
-    Samples expected = composited ? samples() : Samples();
+    // Where the window will be, before the screen there is read.
+    placeOnce();
+    composited_ = kuvo::x11::compositorRunning();
+    picture();
+    background_.setAsBackground(winId());
+    expected_ = composited_ ? samples() : std::nullopt;
+    confirmedAt_.reset();
     // X does not restack a window when it maps it: raised first, it maps above a fullscreen
     // window too.
     raise();
     show();
-    bool onScreen = kuvo::serveWindowSystemUntil(bound, [this] { return windowHandle()->isExposed(); });
-    // Qt has sent the picture of the exposed window before it reports it exposed, and the X
-    // server draws it about now: counting from the end of the round trip would lengthen every
-    // flash by it.
-    shownAt_ = std::chrono::steady_clock::now();
-    if (onScreen) {
-        kuvo::x11::roundTrip();
-        // A compositor paints the window some frames later: read back what the screen shows.
-        if (composited) {
-            onScreen = kuvo::serveWindowSystemUntil(
-                bound, [&] { return samplesOnScreen(expected); }, 1ms);
-            shownAt_ = std::chrono::steady_clock::now();
-        }
-    }
-    if (!onScreen)
+    // With its picture for background the X server paints the content as it maps the window,
+    // with the round trip's request: the flash counts from here.
+    const auto mapped = FlashTiming::Clock::now();
+    kuvo::x11::roundTrip();
+    const bool exposed = kuvo::serveWindowSystemUntil(bound, [this] { return windowHandle()->isExposed(); });
+    // Without it, Qt has sent the picture of the exposed window before it reports it exposed,
+    // and the X server draws it about now.
+    mappedAt_ = background_.isNull() ? FlashTiming::Clock::now() : mapped;
+    if (!exposed) {
         HideNow();
-    return onScreen;
+        return false;
+    }
+    return true;
 }
 
 void TfScreen::HoldFor(int milliseconds)
 {
-    const QDeadlineTimer end(shownAt_ + std::chrono::milliseconds(milliseconds), Qt::PreciseTimer);
+    using namespace std::chrono_literals;
+    const std::chrono::milliseconds duration(milliseconds);
+    // A compositor paints the window some frames after the map: the screen is read back until
+    // it shows the picture, for the flash's time at most. Past that, the wait goes on only while
+    // the screen still shows what it showed before, so that nothing of the flash has been seen
+    // yet: kwin puts a newly mapped window up some 55 ms after the map.
+    if (expected_) {
+        bool seen = false;
+        const auto look = [&] {
+            seen = samplesOnScreen(*expected_);
+            return seen;
+        };
+        const auto lookWhileUnchanged = [&] { return look() || !expected_->unchanged; };
+        if (!kuvo::serveWindowSystemUntil(QDeadlineTimer(mappedAt_ + duration, Qt::PreciseTimer), look, 1ms)
+            && expected_->unchanged)
+            kuvo::serveWindowSystemUntil(QDeadlineTimer(mappedAt_ + 250ms, Qt::PreciseTimer),
+                                         lookWhileUnchanged, 1ms);
+        if (seen)
+            confirmedAt_ = FlashTiming::Clock::now();
+    }
+    const QDeadlineTimer end(timing_.end(mappedAt_, confirmedAt_, duration), Qt::PreciseTimer);
     kuvo::serveWindowSystemUntil(end, [] { return false; });
 }
 
 void TfScreen::HideNow()
 {
-    // Qt's hiding does much work before it unmaps, and the windows below keep the flash's
-    // pixels until their programs repaint: blacked out first, the text is gone at once. A
-    // compositor, which may take a frame to notice an unmap, shows the black too.
-    if (isVisible())
-        kuvo::x11::takeDown(winId());
+    using namespace std::chrono_literals;
+    if (isVisible()) {
+        // Qt's hiding does much work before it unmaps: the window is taken down first. Without a
+        // compositor the windows below keep the flash's pixels until their programs repaint, so
+        // it is blacked out as well; a compositor repaints them itself, and a black window
+        // there would only be seen.
+        const auto unmapped = FlashTiming::Clock::now();
+        kuvo::x11::takeDown(winId(), !composited_);
+        // When the screen lets go of the picture, for the next flashes to end that much early.
+        if (confirmedAt_
+            && kuvo::serveWindowSystemUntil(
+                QDeadlineTimer(100ms, Qt::PreciseTimer), [this] { return samplesGone(*expected_); }, 1ms))
+            timing_.recordEndLag(FlashTiming::Clock::now() - unmapped);
+    }
     hide();
     kuvo::x11::roundTrip();
+    confirmedAt_.reset();
 }

@@ -1,10 +1,13 @@
 #pragma once
 
+#include "flashtiming.h"
 #include "formwindow.h"
+#include "x11.h"
 
 #include <QRgb>
 
 #include <chrono>
+#include <optional>
 #include <vector>
 
 // The flash label: opaque black, blue "Arial" 37 pixels, centred both ways and word-wrapped;
@@ -35,12 +38,17 @@ public:
 
     FlashLabel *lfMessage;
 
-    // Shows the window above every other one and returns once its content is on the screen;
-    // false when that did not happen within a quarter second (the window is hidden again).
+    // Shows the window above every other one and returns once the X server has mapped it with
+    // its content; false when that did not happen within a quarter second (the window is
+    // hidden again).
     bool ShowNow();
     // Keeps the content on the screen for this many milliseconds, from when it got there.
+    // Where a compositor paints the screen, that is when the content is seen there, and the
+    // flash ends early by what the compositor takes to remove it; where it is not seen there
+    // within the time, or cannot be seen at all, it counts from the map.
     void HoldFor(int milliseconds);
-    // Takes the content off the screen and returns once the X server has taken the window down.
+    // Takes the content off the screen and returns once the X server has taken the window down
+    // (with a compositor, once the screen no longer shows it).
     void HideNow();
 
     // Where the caption bar and the client area (the label) lie, in window pixels; the border
@@ -60,13 +68,27 @@ private:
         std::vector<QRgb> before;
         std::vector<QRgb> toward;
         std::chrono::steady_clock::time_point towardSince;
+        // Whether the last reading showed what the points showed before.
+        bool unchanged = true;
     };
-    Samples samples();
+    const QImage &picture();
+    // Nothing where the screen cannot be read back.
+    std::optional<Samples> samples();
     bool samplesOnScreen(Samples &samples) const;
+    bool samplesGone(const Samples &samples) const;
 
     int border_ = 0;
     int captionHeight_ = 0;
-    std::chrono::steady_clock::time_point shownAt_;
+    bool composited_ = false;
+    // What the window shows, for the message it was made for, here and in the X server.
+    QImage picture_;
+    QString pictureText_;
+    kuvo::x11::ServerPicture background_;
+    // What this flash's content looks like on the screen, where it can be seen there.
+    std::optional<Samples> expected_;
+    FlashTiming::Clock::time_point mappedAt_;
+    std::optional<FlashTiming::Clock::time_point> confirmedAt_;
+    FlashTiming timing_;
 };
 
 extern TfScreen *fScreen;

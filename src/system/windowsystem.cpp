@@ -7,59 +7,109 @@
 #include <mutex>
 #include <thread>
 
+#include <time.h>
+
 namespace kuvo {
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Waking a thread takes a tenth of a millisecond or more, a flash must end to within a fraction
-// of one: this much before the deadline the GUI thread stops sleeping and polls.
-constexpr std::chrono::microseconds Spin(400);
+// Waking a thread through the event dispatcher takes a tenth of a millisecond or more, a flash
+// must end to within a fraction of one: this much before the deadline the GUI thread stops
+// serving events and sleeps until the deadline itself. The kernel wakes a sleeper within tens
+// of microseconds, and no event needs serving in that last millisecond.
+constexpr std::chrono::microseconds LastSleep(1000);
 
-// Wakes the GUI thread's event dispatcher just before the deadline, and every `recheck` until
-// then: with timers excluded nothing else would end its wait. A wake-up sent before the
-// dispatcher blocks is kept, so none is lost.
-class Waker {
+// Wakes the GUI thread's event dispatcher at the times it is armed for: with timers excluded
+// nothing else would end its wait. One thread for the program's lifetime, made at the first
+// wait and asleep without a timeout whenever it is not armed, so that waiting between flashes
+// costs no wake-ups. A wake-up sent before the dispatcher blocks is kept, so none is lost.
+class Waker : public QObject {
+    Q_OBJECT
 public:
-    Waker(Clock::time_point end, std::chrono::microseconds recheck)
-        : dispatcher_(QAbstractEventDispatcher::instance()),
-          thread_([this, end, recheck] { run(end - Spin, recheck); })
-    {
-    }
+    explicit Waker(QObject *parent) : QObject(parent), thread_([this] { run(); }) {}
     Waker(const Waker &) = delete;
-    ~Waker()
+    ~Waker() override
     {
         {
             const std::lock_guard lock(mutex_);
-            stopped_ = true;
+            quit_ = true;
         }
-        wake_.notify_one();
+        changed_.notify_one();
         thread_.join();
     }
 
+    // The waker of this application's GUI thread.
+    static Waker *instance()
+    {
+        QCoreApplication *app = QCoreApplication::instance();
+        auto *waker = app->findChild<Waker *>(QString(), Qt::FindDirectChildrenOnly);
+        return waker ? waker : new Waker(app);
+    }
+
+    // From now on the dispatcher is woken every `recheck` (when given) and at `end`.
+    void arm(Clock::time_point end, std::chrono::microseconds recheck)
+    {
+        {
+            const std::lock_guard lock(mutex_);
+            dispatcher_ = QAbstractEventDispatcher::instance();
+            end_ = end;
+            recheck_ = recheck;
+            armed_ = true;
+            ++generation_;
+        }
+        changed_.notify_one();
+    }
+
+    // Once this returns the dispatcher is not woken any more.
+    void disarm()
+    {
+        const std::lock_guard lock(mutex_);
+        armed_ = false;
+    }
+
 private:
-    void run(Clock::time_point end, std::chrono::microseconds recheck)
+    void run()
     {
         std::unique_lock lock(mutex_);
         for (;;) {
-            const auto now = Clock::now();
-            const auto next = recheck.count() > 0 ? std::min(end, now + recheck) : end;
-            if (wake_.wait_until(lock, next, [this] { return stopped_; }))
+            changed_.wait(lock, [this] { return quit_ || armed_; });
+            if (quit_)
                 return;
-            if (dispatcher_)
-                dispatcher_->wakeUp();
-            if (next >= end)
-                return;
+            const auto next = recheck_.count() > 0 ? std::min(end_, Clock::now() + recheck_) : end_;
+            const unsigned generation = generation_;
+            // Disarmed or armed anew meanwhile: the times are looked at again.
+            if (changed_.wait_until(lock, next,
+                                    [&] { return quit_ || !armed_ || generation_ != generation; }))
+                continue;
+            dispatcher_->wakeUp();
+            if (next >= end_)
+                armed_ = false;
         }
     }
 
-    QAbstractEventDispatcher *dispatcher_;
     std::mutex mutex_;
-    std::condition_variable wake_;
-    bool stopped_ = false;
+    std::condition_variable changed_;
+    QAbstractEventDispatcher *dispatcher_ = nullptr;
+    Clock::time_point end_;
+    std::chrono::microseconds recheck_{0};
+    bool armed_ = false;
+    unsigned generation_ = 0;
+    bool quit_ = false;
     std::thread thread_;
 };
+
+void sleepUntil(Clock::time_point end)
+{
+    // steady_clock is CLOCK_MONOTONIC on Linux.
+    const auto since = end.time_since_epoch();
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(since);
+    const timespec at{time_t(seconds.count()),
+                      long(std::chrono::duration_cast<std::chrono::nanoseconds>(since - seconds).count())};
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &at, nullptr) != 0) {
+    }
+}
 
 } // namespace
 
@@ -69,18 +119,31 @@ bool serveWindowSystemUntil(QDeadlineTimer deadline, const std::function<bool()>
     if (done())
         return true;
     const Clock::time_point end = deadline.deadline<Clock>();
-    const Waker waker(end, recheck);
+    const Clock::time_point lastServed = end - LastSleep;
+    Waker *waker = Waker::instance();
+    waker->arm(lastServed, recheck);
     // Qt 6 still honours X11ExcludeTimers, in its glib and its Unix dispatchers alike.
     constexpr QEventLoop::ProcessEventsFlags windowSystemOnly = QEventLoop::ExcludeUserInputEvents
                                                                 | QEventLoop::ExcludeSocketNotifiers
                                                                 | QEventLoop::X11ExcludeTimers;
+    bool met = false;
+    for (Clock::time_point now = Clock::now(); now < lastServed && !met; now = Clock::now()) {
+        QCoreApplication::processEvents(windowSystemOnly | QEventLoop::WaitForMoreEvents);
+        met = done();
+    }
+    waker->disarm();
+    if (met)
+        return true;
+    // The last stretch, with `done` looked at every `recheck` and at the end.
     for (Clock::time_point now = Clock::now(); now < end; now = Clock::now()) {
-        QCoreApplication::processEvents(end - now > Spin ? windowSystemOnly | QEventLoop::WaitForMoreEvents
-                                                         : windowSystemOnly);
+        QCoreApplication::processEvents(windowSystemOnly);
         if (done())
             return true;
+        sleepUntil(recheck.count() > 0 ? std::min(end, now + recheck) : end);
     }
-    return false;
+    return done();
 }
 
 } // namespace kuvo
+
+#include "windowsystem.moc"

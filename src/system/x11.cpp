@@ -1,9 +1,11 @@
 #include "x11.h"
 
 #include <QGuiApplication>
+#include <QImage>
 
 #include "xcb.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 
@@ -69,10 +71,53 @@ void setBlackBackground(unsigned long window)
     xcb_change_window_attributes(c, xcb_window_t(window), XCB_CW_BACK_PIXEL, &black);
 }
 
-void takeDown(unsigned long window)
+ServerPicture::ServerPicture(const QImage &image)
+{
+    xcb_connection_t *c = connection();
+    const xcb_screen_t *screen = defaultScreenOf(c);
+    // 32-bit pixels, least significant byte first, as Format_RGB32 holds them on a PC.
+    if (!screen || screen->root_depth != 24 || image.format() != QImage::Format_RGB32 || image.isNull()
+        || xcb_get_setup(c)->image_byte_order != XCB_IMAGE_ORDER_LSB_FIRST)
+        return;
+    pixmap_ = xcb_generate_id(c);
+    xcb_create_pixmap(c, 24, pixmap_, screen->root, uint16_t(image.width()), uint16_t(image.height()));
+    const xcb_gcontext_t gc = xcb_generate_id(c);
+    xcb_create_gc(c, gc, pixmap_, 0, nullptr);
+    // In bands that fit in a request of the core protocol's largest size (256 KiB).
+    const int rows = std::max(1, int(256 * 1024 / 2 / image.bytesPerLine()));
+    for (int y = 0; y < image.height(); y += rows) {
+        const int band = std::min(rows, image.height() - y);
+        xcb_put_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, pixmap_, gc, uint16_t(image.width()), uint16_t(band), 0,
+                      int16_t(y), 0, 24, uint32_t(band * image.bytesPerLine()), image.constScanLine(y));
+    }
+    xcb_free_gc(c, gc);
+}
+
+ServerPicture &ServerPicture::operator=(ServerPicture &&other) noexcept
+{
+    std::swap(pixmap_, other.pixmap_);
+    return *this;
+}
+
+ServerPicture::~ServerPicture()
+{
+    if (xcb_connection_t *c = connection(); c && pixmap_)
+        xcb_free_pixmap(c, pixmap_);
+}
+
+void ServerPicture::setAsBackground(unsigned long window) const
+{
+    if (xcb_connection_t *c = connection(); c && pixmap_)
+        xcb_change_window_attributes(c, xcb_window_t(window), XCB_CW_BACK_PIXMAP, &pixmap_);
+}
+
+void takeDown(unsigned long window, bool clear)
 {
     if (xcb_connection_t *c = connection()) {
-        xcb_clear_area(c, 0, xcb_window_t(window), 0, 0, 0, 0);
+        if (clear) {
+            setBlackBackground(window);
+            xcb_clear_area(c, 0, xcb_window_t(window), 0, 0, 0, 0);
+        }
         xcb_unmap_window(c, xcb_window_t(window));
         xcb_flush(c);
     }

@@ -89,16 +89,22 @@ void Form::setOuterSize(int width, int height)
     resize(width - 8, height - 27);
 }
 
+void Form::placeOnce()
+{
+    if (placed_)
+        return;
+    placed_ = true;
+    setIconName(this, applicationTitle());
+    ensurePolished();
+    if (QLayout *l = layout())
+        l->activate();
+    centreOnScreen(this);
+}
+
 void Form::setVisible(bool visible)
 {
-    if (visible && !placed_) {
-        placed_ = true;
-        setIconName(this, applicationTitle());
-        ensurePolished();
-        if (QLayout *l = layout())
-            l->activate();
-        centreOnScreen(this);
-    }
+    if (visible)
+        placeOnce();
     QWidget::setVisible(visible);
 }
 

@@ -52,6 +52,8 @@ protected:
     // A failure here keeps the window open.
     virtual void FormClose() {}
 
+    // Centres the window where it will be shown the first time, unless it has been placed.
+    void placeOnce();
     void setVisible(bool visible) override;
     void keyPressEvent(QKeyEvent *event) override;
     void closeEvent(QCloseEvent *event) override;

@@ -1,14 +1,18 @@
 #!/bin/bash
-# Five flashes on one desktop, watched from Xvfb's frame buffer while another program's window
-# (fullscreen when asked) has the focus and is typed into: every flash shows its text above
-# it for nine tenths of its Duration at least (a compositor may take the text off a frame
-# early), the focus never moves and every key arrives.
+# Five flashes on one desktop, the first after Start among them, watched from Xvfb's frame
+# buffer while another program's window (fullscreen when asked) has the focus and is typed
+# into: every flash shows its text above it for its Duration (where a compositor paints the
+# screen, to within half a 60 Hz frame), never shows the window without its text for longer than
+# a 60 Hz frame where a compositor paints it, the focus never moves and every key arrives. The
+# bounds leave room for a machine busy with other tests; the benchmark holds the flash to its
+# finer targets. LIBRARY, when given, is preloaded into the program.
 #
-#   desktop.sh KUVO FLASHPROBE DESKTOP plain|fullscreen
+#   desktop.sh KUVO FLASHPROBE DESKTOP plain|fullscreen [LIBRARY]
 source "$(dirname "$0")/lib.sh"
 flashprobe=$(realpath "$2")
 desktop=$3
 fullscreen=$4
+[ -n "${5:-}" ] && export KUVO_PRELOAD=$5
 flashes=5
 unset QT_QPA_PLATFORM
 mkdir "$work/fb"
@@ -18,11 +22,18 @@ duration=40
 try_flashes "$kuvo" "$duration" "$flashes" "$fullscreen" "$work/fb/Xvfb_screen0" "$work/trial" \
     || fail "on $desktop: $(cat "$work/trial/flashes" 2>/dev/null)"
 no_sanitizer_report "$work/trial/kuvo.log"
-read -r min median max blank lost focus places _ <<<"$(flash_summary "$work/trial" "$flashes")"
+read -r min median max blank lost focus places _ black <<<"$(flash_summary "$work/trial" "$flashes")"
 echo "$desktop, $fullscreen: text on screen $min / $median / $max ms, $blank of $flashes without text," \
-    "$lost keys lost, focus taken: $focus, $places places"
+    "$lost keys lost, focus taken: $focus, $places places, the window without its text for up to $black ms"
 [ "$blank" = 0 ] || fail "$blank of $flashes flashes showed no text on $desktop: $(cat "$work/trial/flashes")"
-awk "BEGIN { exit !($min >= 0.9 * $duration) }" || fail "a flash showed its text for only $min ms of $duration"
+if desktop_composited "$desktop"; then
+    low=$((duration - 9)) high=$((duration + 9))
+    awk "BEGIN { exit !($black <= 16) }" || fail "a flash showed the window without its text for $black ms"
+else
+    low=$((duration - 5)) high=$((duration + 5))
+fi
+awk "BEGIN { exit !($min >= $low && $max <= $high) }" \
+    || fail "the text was on screen for $min to $max ms, not $low to $high: $(cat "$work/trial/flashes")"
 [ "$focus" = no ] || fail "a flash took the focus from the other window on $desktop"
 [ "$lost" = 0 ] || fail "$lost of $(cat "$work/trial/typed") keys typed into the other window were lost"
 [ "$places" = 1 ] || fail "the flash was shown at $places places"

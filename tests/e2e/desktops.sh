@@ -86,7 +86,7 @@ start_xvfb() {
 
 # Every desktop, in the benchmark's order.
 # shellcheck disable=SC2034 # for tools/bench
-desktops="openbox i3 icewm fluxbox xfwm4 xfwm4-compositor kwin metacity marco picom-xrender
+desktops="openbox i3 icewm fluxbox xfwm4 xfwm4-compositor kwin metacity marco mutter picom-xrender
 picom-glx xcompmgr weston"
 
 # The Debian packages a desktop needs beside the test list's.
@@ -97,6 +97,7 @@ desktop_packages() {
     marco) echo marco mate-settings-daemon-common ;;
     xfwm4 | xfwm4-compositor) echo xfwm4 dbus-daemon ;;
     kwin) echo kwin-x11 dbus-daemon ;;
+    mutter) echo mutter dbus-daemon ;;
     picom-*) echo picom ;;
     weston) echo weston xwayland ;;
     *) echo "$1" ;;
@@ -106,7 +107,7 @@ desktop_packages() {
 # Whether a compositing manager paints the screen on this desktop.
 desktop_composited() {
     case $1 in
-    xfwm4-compositor | kwin | metacity | marco | picom-* | xcompmgr) return 0 ;;
+    xfwm4-compositor | kwin | metacity | marco | mutter | picom-* | xcompmgr) return 0 ;;
     *) return 1 ;;
     esac
 }
@@ -142,6 +143,8 @@ start_desktop() {
     kwin) desktop_run dbus-run-session kwin_x11 ;;
     metacity) desktop_run metacity --compositor=xrender --sm-disable ;;
     marco) desktop_run marco --composite --sm-disable ;;
+    # GNOME's window manager on X11, which always composites.
+    mutter) desktop_run dbus-run-session mutter --x11 ;;
     *)
         echo "no desktop \"$name\"" >&2
         return 1
@@ -200,7 +203,10 @@ try_flashes() {
     mkdir -p "$folder"
     printf 'SaveSettings=false\r\nMessage="Flash"\r\nInterval=1\r\nDuration=%s\r\n' "$duration" \
         >"$folder/dreb.ini"
-    (cd "$folder" && exec "$kuvo") >"$folder/kuvo.log" 2>&1 &
+    # KUVO_PRELOAD: a library preloaded into the program alone (a sanitized build checks
+    # that its runtime comes first, which a preloaded library defeats).
+    (cd "$folder" && LD_PRELOAD=${KUVO_PRELOAD:-} ASAN_OPTIONS=${KUVO_PRELOAD:+verify_asan_link_order=0} \
+        exec "$kuvo") >"$folder/kuvo.log" 2>&1 &
     local kuvo_pid=$!
     pids+=("$kuvo_pid")
     wait_for 20 focused_window Quorvane || {
@@ -234,7 +240,8 @@ try_flashes() {
 
 # Sums up a trial's folder on one line: text on screen min, median and max (ms), flashes
 # without text of COUNT (shown blank, or never shown at all), keys lost, focus taken (yes/no),
-# places the window was shown at, the probe's longest time between two looks (ms).
+# places the window was shown at, the probe's longest time between two looks (ms), the longest
+# time a flash showed the window without its text (ms).
 flash_summary() {
     local folder=$1 count=$2
     local data
@@ -242,7 +249,7 @@ flash_summary() {
     local times
     times=$(awk '$5 == 0 { print $2 }' <<<"$data" | sort -n |
         awk '{ v[NR] = $1 } END { if (NR) printf "%.2f %.2f %.2f", v[1], v[int((NR + 1) / 2)], v[NR]; else print "- - -" }')
-    local seen lost focus places gap
+    local seen lost focus places gap black
     seen=$(awk '$5 == 0' <<<"$data" | wc -l)
     lost=$(($(cat "$folder/typed" 2>/dev/null || echo 0) - $(grep -c '^key' "$folder/window" || true)))
     focus=no
@@ -251,5 +258,6 @@ flash_summary() {
     fi
     places=$(awk '$5 == 0 { print $6, $7 }' <<<"$data" | sort -u | wc -l)
     gap=$(awk '$9 > max { max = $9 } END { printf "%.2f", max }' <<<"$data")
-    echo "$times $((count - seen)) $lost $focus $places $gap"
+    black=$(awk '$5 == 0 && $10 + $11 > max { max = $10 + $11 } END { printf "%.2f", max }' <<<"$data")
+    echo "$times $((count - seen)) $lost $focus $places $gap $black"
 }
