@@ -59,6 +59,10 @@ for row in full pipes destroyed startbox; do
     fixtures
     case $row in
     full)
+        if [ "$(id -u)" -ne 0 ]; then
+            echo "$row: skipped, as it needs root for the mount and the other user"
+            continue
+        fi
         # In a mount namespace of its own, a 64 KiB tmpfs, filled up, in a folder that only root
         # may write; the files are nobody's, and so is the program. The run leaves a copy of
         # the folder behind, as the mount goes with the namespace.
@@ -80,7 +84,7 @@ exit "$status"
 EOF
         unshare -m bash "$work/full.sh" "$folder" "$kuvo" "$work/after" >"$work/kuvo.log" 2>&1 &
         kuvo_pid=$!
-        pids+=($kuvo_pid)
+        pids+=("$kuvo_pid")
         wait_focused Quorvane
         # Past the file's last page, which a full disk cannot give.
         add_message "$(printf 'x%.0s' $(seq 70))"
@@ -107,11 +111,13 @@ EOF
         key alt+e
         dismiss_box
         running
-        [ -p "$folder/messages.txt" ] && [ -p "$folder/dreb.ini" ] || fail "$row: a pipe was replaced"
+        [ -p "$folder/messages.txt" ] || fail "$row: the pipe messages.txt was replaced"
+        [ -p "$folder/dreb.ini" ] || fail "$row: the pipe dreb.ini was replaced"
         rm "$folder/dreb.ini" "$folder/messages.txt"
         key alt+e
         wait_end 0
-        [ -f "$folder/messages.txt" ] && [ ! -s "$folder/messages.txt" ] || fail "$row: messages.txt not saved"
+        [ -f "$folder/messages.txt" ] || fail "$row: messages.txt not saved"
+        [ ! -s "$folder/messages.txt" ] || fail "$row: messages.txt holds $(od -c "$folder/messages.txt")"
         grep -q 'Interval=30' "$folder/dreb.ini" || fail "$row: dreb.ini not saved"
         ;;
     destroyed)
