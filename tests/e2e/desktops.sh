@@ -17,7 +17,7 @@ new_scratch() {
 # The processes, this shell aside, whose environment holds ENTRY (NAME=value). A process
 # that has exited and not yet been reaped shows an empty environment, and is not listed.
 marked() {
-    local entry=$1 file pid entries
+    local entry=$1 file pid entries e
     for file in /proc/[0-9]*/environ; do
         pid=${file#/proc/}
         pid=${pid%/environ}
@@ -43,16 +43,41 @@ end_marked() {
     left=$(marked "$1")
     # shellcheck disable=SC2086
     [ -z "$left" ] || kill -KILL $left 2>/dev/null || true
-    wait_for 5 none_marked "$1"
+    wait_for 5 none_marked "$1" || {
+        echo "these would not end: $(marked "$1" | tr '\n' ' ')" >&2
+        return 1
+    }
 }
 none_marked() { [ -z "$(marked "$1")" ]; }
 
-# Ends every program started so far, and what they started.
+# The files of the sockets that these processes listen on.
+socket_files() {
+    ss -xlpH 2>/dev/null | awk -v pids=" $* " '$5 ~ /^\// {
+        path = $5
+        while (match($0, /pid=[0-9]+/)) {
+            if (index(pids, " " substr($0, RSTART + 4, RLENGTH - 4) " ")) {
+                print path
+                break
+            }
+            $0 = substr($0, RSTART + RLENGTH)
+        }
+    }'
+}
+
+# Ends every program started so far, and what they started. A program that cannot end cleanly
+# leaves its socket behind (such as the session bus that D-Bus starts for a program on a
+# display without one, which inherits the program's blocked SIGTERM): those go too.
 stop_all() {
+    local sockets
+    # shellcheck disable=SC2046 # a list of process ids
+    sockets=$(socket_files $(marked "KUVO_SCRATCH=$work"))
     for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
     wait 2>/dev/null || true
     pids=()
-    end_marked "KUVO_SCRATCH=$work"
+    end_marked "KUVO_SCRATCH=$work" || return 1
+    for socket in $sockets; do
+        [ ! -S "$socket" ] || rm -f "$socket"
+    done
 }
 
 cleanup() {

@@ -22,6 +22,13 @@
 
 namespace {
 
+// How a test reaches a command: its button, its menu item, or its key.
+enum class Via { Button, Menu, Key };
+// How the main window is closed.
+enum class Closing { ExitButton, Menu, CloseBox };
+// What stands where a file is to be written.
+enum class WriteFault { Folder, FullDevice, FolderRemoved };
+
 // The whole program started in a folder of its own, with the given settings file (none when
 // null), every box it shows answered and recorded, and its message list read.
 struct Program {
@@ -149,27 +156,29 @@ private slots:
 
     void startAndStop_data()
     {
-        QTest::addColumn<QString>("start");
-        QTest::addColumn<QString>("stop");
-        QTest::newRow("buttons") << "button"
-                                 << "button";
-        QTest::newRow("menu") << "menu"
-                              << "menu";
-        QTest::newRow("keys") << "key"
-                              << "key";
+        QTest::addColumn<Via>("start");
+        QTest::addColumn<Via>("stop");
+        QTest::newRow("buttons") << Via::Button << Via::Button;
+        QTest::newRow("menu") << Via::Menu << Via::Menu;
+        QTest::newRow("keys") << Via::Key << Via::Key;
     }
     void startAndStop()
     {
-        QFETCH(QString, start);
-        QFETCH(QString, stop);
+        QFETCH(Via, start);
+        QFETCH(Via, stop);
         Program program("Interval=2\r\n");
         fMain->edMessage->setFocus();
-        if (start == "button")
+        switch (start) {
+        case Via::Button:
             fMain->bFlashOK->click();
-        else if (start == "menu")
+            break;
+        case Via::Menu:
             fMain->Start1->trigger();
-        else
+            break;
+        case Via::Key:
             QTest::keyClick(fMain->edMessage, Qt::Key_Return);
+            break;
+        }
         QCOMPARE(state(), QStringLiteral("running"));
         QVERIFY(fMain->Timer1->isRunning());
         QCOMPARE(fMain->Timer1->interval(), 2000);
@@ -177,12 +186,17 @@ private slots:
         QTest::keyClick(fMain->edMessage, Qt::Key_Return);
         QCOMPARE(state(), QStringLiteral("running"));
 
-        if (stop == "button")
+        switch (stop) {
+        case Via::Button:
             fMain->bFlashStop->click();
-        else if (stop == "menu")
+            break;
+        case Via::Menu:
             fMain->Stop1->trigger();
-        else
+            break;
+        case Via::Key:
             QTest::keyClick(fMain->edMessage, Qt::Key_Escape);
+            break;
+        }
         QCOMPARE(state(), QStringLiteral("stopped"));
         QVERIFY(!fMain->Timer1->enabled());
         QVERIFY(!fScreen->isVisible());
@@ -391,14 +405,14 @@ private slots:
     // dismissed from; once mended, OK applies them.
     void refusedSettingsStayForMending_data()
     {
-        QTest::addColumn<QString>("dismiss");
-        QTest::newRow("enter") << "enter";
-        QTest::newRow("esc") << "esc";
-        QTest::newRow("click") << "click";
+        QTest::addColumn<Dismiss>("dismiss");
+        QTest::newRow("enter") << Dismiss::Enter;
+        QTest::newRow("esc") << Dismiss::Esc;
+        QTest::newRow("click") << Dismiss::Click;
     }
     void refusedSettingsStayForMending()
     {
-        QFETCH(QString, dismiss);
+        QFETCH(Dismiss, dismiss);
         Program program("");
         program.boxes.dismiss = false;
         bool upAfterRefusal = false;
@@ -426,28 +440,33 @@ private slots:
 
     void closingWritesTheFiles_data()
     {
-        QTest::addColumn<QString>("how");
+        QTest::addColumn<Closing>("how");
         QTest::addColumn<bool>("saveOnExit");
-        QTest::newRow("exit button") << "button" << true;
-        QTest::newRow("menu") << "menu" << true;
-        QTest::newRow("close box") << "close" << true;
-        QTest::newRow("save on exit off") << "button" << false;
+        QTest::newRow("exit button") << Closing::ExitButton << true;
+        QTest::newRow("menu") << Closing::Menu << true;
+        QTest::newRow("close box") << Closing::CloseBox << true;
+        QTest::newRow("save on exit off") << Closing::ExitButton << false;
     }
     void closingWritesTheFiles()
     {
-        QFETCH(QString, how);
+        QFETCH(Closing, how);
         QFETCH(bool, saveOnExit);
         Program program(saveOnExit ? "Interval=5\r\n" : "SaveSettings=false\r\n", "b\r\na\r\n");
         const QByteArray settingsBefore = readBytes("dreb.ini");
         fMain->edMessage->setText("new");
         fMain->bAddMsg->click();
         QSignalSpy closed(fMain, &kuvo::Form::closed);
-        if (how == "button")
+        switch (how) {
+        case Closing::ExitButton:
             fMain->bFlashClose->click();
-        else if (how == "menu")
+            break;
+        case Closing::Menu:
             fMain->Exit1->trigger();
-        else
+            break;
+        case Closing::CloseBox:
             fMain->close();
+            break;
+        }
         QCOMPARE(closed.size(), 1);
         QCOMPARE(readBytes("messages.txt"), QByteArray("a\r\nb\r\nnew\r\n"));
         if (saveOnExit)
@@ -514,30 +533,31 @@ private slots:
 
     void failedWriteKeepsTheWindowOpen_data()
     {
-        QTest::addColumn<QString>("fault");
+        QTest::addColumn<WriteFault>("fault");
         QTest::addColumn<QString>("file");
-        QTest::newRow("folder where the list goes") << "folder"
-                                                    << "messages.txt";
-        QTest::newRow("list linked to a full device") << "device"
-                                                      << "messages.txt";
-        QTest::newRow("folder removed meanwhile") << "removed"
-                                                  << "messages.txt";
-        QTest::newRow("folder where the settings go") << "folder"
-                                                      << "dreb.ini";
+        QTest::newRow("folder where the list goes") << WriteFault::Folder << "messages.txt";
+        QTest::newRow("list linked to a full device") << WriteFault::FullDevice << "messages.txt";
+        QTest::newRow("folder removed meanwhile") << WriteFault::FolderRemoved << "messages.txt";
+        QTest::newRow("folder where the settings go") << WriteFault::Folder << "dreb.ini";
     }
     void failedWriteKeepsTheWindowOpen()
     {
-        QFETCH(QString, fault);
+        QFETCH(WriteFault, fault);
         QFETCH(QString, file);
         Program program("Interval=5\r\n", "a\r\n");
         const QString folder = QDir::currentPath();
         QFile::remove(file);
-        if (fault == "folder")
+        switch (fault) {
+        case WriteFault::Folder:
             QVERIFY(QDir().mkdir(file));
-        else if (fault == "device")
+            break;
+        case WriteFault::FullDevice:
             QVERIFY(QFile::link("/dev/full", file));
-        else
+            break;
+        case WriteFault::FolderRemoved:
             QVERIFY(QDir(folder).removeRecursively());
+            break;
+        }
 
         QSignalSpy closed(fMain, &kuvo::Form::closed);
         fMain->close();
@@ -546,17 +566,22 @@ private slots:
         QCOMPARE(program.boxes.texts.size(), 1);
         const QString box = program.boxes.texts[0];
         QVERIFY2(box.startsWith("Cannot write \"" + folder + "/" + file + "\": "), qPrintable(box));
-        if (fault == "device")
+        if (fault == WriteFault::FullDevice)
             QVERIFY(!QFileInfo("/dev/full").isFile());
         if (file == "dreb.ini")
             QCOMPARE(readBytes(folder + "/messages.txt"), QByteArray("a\r\n"));
 
-        if (fault == "removed")
-            QVERIFY(QDir().mkpath(folder));
-        else if (fault == "folder")
+        switch (fault) {
+        case WriteFault::Folder:
             QVERIFY(QDir(folder).rmdir(file));
-        else
+            break;
+        case WriteFault::FullDevice:
             QVERIFY(QFile::remove(folder + "/" + file));
+            break;
+        case WriteFault::FolderRemoved:
+            QVERIFY(QDir().mkpath(folder));
+            break;
+        }
         fMain->close();
         QCOMPARE(closed.size(), 1);
         QCOMPARE(readBytes(folder + "/messages.txt"), QByteArray("a\r\n"));

@@ -16,6 +16,11 @@
 // The main window's input limit, which the Messages window is given.
 constexpr int MessageLimit = 80;
 
+namespace {
+// How the window is left without a pick.
+enum class Leaving { ExitButton, Esc, CloseBox };
+} // namespace
+
 class TestMessagesWindow : public QObject {
     Q_OBJECT
 private slots:
@@ -171,24 +176,29 @@ private slots:
 
     void exitAndEscCancel_data()
     {
-        QTest::addColumn<QString>("how");
-        QTest::newRow("exit button") << "exit";
-        QTest::newRow("esc") << "esc";
-        QTest::newRow("close box") << "close";
+        QTest::addColumn<Leaving>("how");
+        QTest::newRow("exit button") << Leaving::ExitButton;
+        QTest::newRow("esc") << Leaving::Esc;
+        QTest::newRow("close box") << Leaving::CloseBox;
     }
     void exitAndEscCancel()
     {
-        QFETCH(QString, how);
+        QFETCH(Leaving, how);
         writeBytes(MessagesFileName, "a\r\n");
         TfMsgs msgs(MessageLimit);
         whenModal([&](QWidget *) {
             msgs.MessageList->setCurrentRow(0);
-            if (how == "exit")
+            switch (how) {
+            case Leaving::ExitButton:
                 msgs.bMsgSelCancel->click();
-            else if (how == "esc")
+                break;
+            case Leaving::Esc:
                 QTest::keyClick(msgs.MessageList, Qt::Key_Escape);
-            else
+                break;
+            case Leaving::CloseBox:
                 msgs.close();
+                break;
+            }
         });
         QCOMPARE(msgs.ShowModal(), int(kuvo::mrCancel));
     }

@@ -49,15 +49,15 @@ QWidget *focusIn(QWidget *window)
     return QTest::qWaitFor(inside, 2000) ? QApplication::focusWidget() : nullptr;
 }
 
-void dismissBox(QWidget *box, const QString &how)
+void dismissBox(QWidget *box, Dismiss how)
 {
-    if (how == "click") {
+    if (how == Dismiss::Click) {
         auto *button = box->findChild<QPushButton *>();
         QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
         return;
     }
     if (QWidget *focus = focusIn(box))
-        QTest::keyClick(focus, how == "esc" ? Qt::Key_Escape : Qt::Key_Return);
+        QTest::keyClick(focus, how == Dismiss::Esc ? Qt::Key_Escape : Qt::Key_Return);
 }
 
 namespace {

@@ -20,9 +20,9 @@ void clickButton(QWidget *window, const QString &text = {});
 // keys are sent there, as a user's keys go.
 QWidget *focusIn(QWidget *window);
 
-// Dismisses a box as a user does: "enter" and "esc" as keys on its focused button, "click"
-// with the mouse on its button.
-void dismissBox(QWidget *box, const QString &how);
+// How a user dismisses a box: Enter or Esc on its focused button, or a click on its button.
+enum class Dismiss { Enter, Esc, Click };
+void dismissBox(QWidget *box, Dismiss how);
 
 // Records the text of every box that comes up while it lives, and dismisses each.
 class BoxRecorder : public QObject {

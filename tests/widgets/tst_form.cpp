@@ -41,6 +41,13 @@ struct KeyForm {
     }
 };
 
+// The window that comes up in a handler: a message box, the error box, a dialog ended with its
+// own OK, a dialog that refuses its own first OK with a box.
+enum class Nested { Box, ErrorBox, Dialog, DialogWithBox };
+// How a dialog is ended: its close box, or a button of the kind.
+enum class Ending { CloseBox, CancelKind, CloseKind, OkKind };
+enum class Box { Message, Error };
+
 } // namespace
 
 class TestForm : public QObject {
@@ -170,30 +177,22 @@ private slots:
     }
 
     // The nested window comes up in the handler of the first OK, after the kind set the
-    // result and before the handler withdraws it: "box" a message box, "error" the error box,
-    // "dialog" a dialog ended with its own OK, "deep" a dialog that refuses its own first OK
-    // with a box.
+    // result and before the handler withdraws it.
     void withdrawnResultKeepsTheDialogOpen_data()
     {
-        QTest::addColumn<QString>("nested");
-        QTest::addColumn<QString>("dismiss");
-        QTest::newRow("box, enter") << "box"
-                                    << "enter";
-        QTest::newRow("box, esc") << "box"
-                                  << "esc";
-        QTest::newRow("box, click") << "box"
-                                    << "click";
-        QTest::newRow("dialog ended with ok") << "dialog"
-                                              << "enter";
-        QTest::newRow("box inside a dialog") << "deep"
-                                             << "esc";
-        QTest::newRow("error box, enter") << "error"
-                                          << "enter";
+        QTest::addColumn<Nested>("nested");
+        QTest::addColumn<Dismiss>("dismiss");
+        QTest::newRow("box, enter") << Nested::Box << Dismiss::Enter;
+        QTest::newRow("box, esc") << Nested::Box << Dismiss::Esc;
+        QTest::newRow("box, click") << Nested::Box << Dismiss::Click;
+        QTest::newRow("dialog ended with ok") << Nested::Dialog << Dismiss::Enter;
+        QTest::newRow("box inside a dialog") << Nested::DialogWithBox << Dismiss::Esc;
+        QTest::newRow("error box, enter") << Nested::ErrorBox << Dismiss::Enter;
     }
     void withdrawnResultKeepsTheDialogOpen()
     {
-        QFETCH(QString, nested);
-        QFETCH(QString, dismiss);
+        QFETCH(Nested, nested);
+        QFETCH(Dismiss, dismiss);
 
         // Refuses its first OK after showing `inner`; the second OK ends it.
         struct Refusing {
@@ -237,18 +236,22 @@ private slots:
         };
         std::unique_ptr<Refusing> inner;
         Refusing outer([&] {
-            if (nested == "box") {
+            switch (nested) {
+            case Nested::Box:
                 box();
                 return;
-            }
-            if (nested == "error") {
+            case Nested::ErrorBox:
                 whenModal([dismiss](QWidget *box) { dismissBox(box, dismiss); });
                 kuvo::showErrorBox(QStringLiteral("Disk full"));
                 return;
-            }
-            inner = std::make_unique<Refusing>(nested == "deep" ? std::function<void()>(box) : [] {});
-            if (nested == "dialog")
+            case Nested::Dialog:
+                inner = std::make_unique<Refusing>([] {});
                 inner->clicks = 1;
+                break;
+            case Nested::DialogWithBox:
+                inner = std::make_unique<Refusing>(box);
+                break;
+            }
             inner->answer();
             QCOMPARE(inner->form.ShowModal(), int(kuvo::mrOk));
         });
@@ -257,7 +260,7 @@ private slots:
         QVERIFY(outer.upAfterRefusal);
         QCOMPARE(outer.clicks, 2);
         QVERIFY(!outer.form.isVisible());
-        if (nested == "deep") {
+        if (nested == Nested::DialogWithBox) {
             QVERIFY(inner->upAfterRefusal);
             QCOMPARE(inner->clicks, 2);
         }
@@ -265,26 +268,36 @@ private slots:
 
     void closeBoxAndKindsGiveTheirResults_data()
     {
-        QTest::addColumn<QString>("how");
+        QTest::addColumn<Ending>("how");
         QTest::addColumn<int>("result");
-        QTest::newRow("close box") << "close" << int(kuvo::mrCancel);
-        QTest::newRow("cancel kind") << "cancel" << int(kuvo::mrCancel);
-        QTest::newRow("close kind") << "closekind" << int(kuvo::mrCancel);
-        QTest::newRow("ok kind") << "ok" << int(kuvo::mrOk);
+        QTest::newRow("close box") << Ending::CloseBox << int(kuvo::mrCancel);
+        QTest::newRow("cancel kind") << Ending::CancelKind << int(kuvo::mrCancel);
+        QTest::newRow("close kind") << Ending::CloseKind << int(kuvo::mrCancel);
+        QTest::newRow("ok kind") << Ending::OkKind << int(kuvo::mrOk);
     }
     void closeBoxAndKindsGiveTheirResults()
     {
-        QFETCH(QString, how);
+        QFETCH(Ending, how);
         QFETCH(int, result);
         kuvo::Form dialog;
         auto *ok = new kuvo::BitBtn(kuvo::ButtonKind::Ok, QString(), &dialog);
         auto *cancel = new kuvo::BitBtn(kuvo::ButtonKind::Cancel, QString(), &dialog);
         auto *closer = new kuvo::BitBtn(kuvo::ButtonKind::Close, QString(), &dialog);
         whenModal([&](QWidget *) {
-            if (how == "close")
+            switch (how) {
+            case Ending::CloseBox:
                 dialog.close();
-            else
-                (how == "ok" ? ok : how == "cancel" ? cancel : closer)->click();
+                break;
+            case Ending::CancelKind:
+                cancel->click();
+                break;
+            case Ending::CloseKind:
+                closer->click();
+                break;
+            case Ending::OkKind:
+                ok->click();
+                break;
+            }
         });
         QCOMPARE(dialog.ShowModal(), result);
         QVERIFY(!dialog.isVisible());
@@ -374,17 +387,17 @@ private slots:
     // The boxes' OK has the focus and is the default: Enter with a modifier leaves them up.
     void modifiedEnterLeavesABoxUp_data()
     {
-        QTest::addColumn<QString>("box");
+        QTest::addColumn<Box>("box");
         QTest::addColumn<int>("modifiers");
-        QTest::newRow("message box, shift") << "message" << int(Qt::ShiftModifier);
-        QTest::newRow("message box, ctrl") << "message" << int(Qt::ControlModifier);
-        QTest::newRow("message box, alt") << "message" << int(Qt::AltModifier);
-        QTest::newRow("error box, shift") << "error" << int(Qt::ShiftModifier);
-        QTest::newRow("error box, alt") << "error" << int(Qt::AltModifier);
+        QTest::newRow("message box, shift") << Box::Message << int(Qt::ShiftModifier);
+        QTest::newRow("message box, ctrl") << Box::Message << int(Qt::ControlModifier);
+        QTest::newRow("message box, alt") << Box::Message << int(Qt::AltModifier);
+        QTest::newRow("error box, shift") << Box::Error << int(Qt::ShiftModifier);
+        QTest::newRow("error box, alt") << Box::Error << int(Qt::AltModifier);
     }
     void modifiedEnterLeavesABoxUp()
     {
-        QFETCH(QString, box);
+        QFETCH(Box, box);
         QFETCH(int, modifiers);
         bool upAfterModifiedEnter = false;
         whenModal([&](QWidget *shown) {
@@ -396,10 +409,14 @@ private slots:
                 QTest::keyClick(focusIn(shown), Qt::Key_Return);
             });
         });
-        if (box == "message")
+        switch (box) {
+        case Box::Message:
             kuvo::ShowMessage("Hello");
-        else
+            break;
+        case Box::Error:
             kuvo::showErrorBox("Disk full");
+            break;
+        }
         QVERIFY(upAfterModifiedEnter);
     }
 

@@ -4,6 +4,13 @@
 #include <QClipboard>
 #include <QTest>
 
+namespace {
+// How the box gets the focus: its window shown with the focus in it, or shown again after
+// another window had it, Tab or Shift+Tab from a neighbour, the program, a click, or its
+// window activated again.
+enum class Focusing { Shown, ShownAgain, Tab, Backtab, Program, Click, Reactivated };
+} // namespace
+
 class TestLineText : public QObject {
     Q_OBJECT
 private slots:
@@ -63,22 +70,22 @@ private slots:
 
     void focusSelectsTheText_data()
     {
-        QTest::addColumn<QString>("how");
+        QTest::addColumn<Focusing>("how");
         QTest::addColumn<bool>("autoSelect");
         QTest::addColumn<bool>("selected");
-        QTest::newRow("window shown with the focus in it") << "shown" << true << true;
-        QTest::newRow("window shown again") << "shown again" << true << true;
-        QTest::newRow("tab") << "tab" << true << true;
-        QTest::newRow("backtab") << "backtab" << true << true;
-        QTest::newRow("moved there by the program") << "program" << true << true;
-        QTest::newRow("a click places the caret") << "click" << true << false;
-        QTest::newRow("window merely activated again") << "reactivated" << true << false;
-        QTest::newRow("exempt box, window shown") << "shown" << false << false;
-        QTest::newRow("exempt box, tab") << "tab" << false << false;
+        QTest::newRow("window shown with the focus in it") << Focusing::Shown << true << true;
+        QTest::newRow("window shown again") << Focusing::ShownAgain << true << true;
+        QTest::newRow("tab") << Focusing::Tab << true << true;
+        QTest::newRow("backtab") << Focusing::Backtab << true << true;
+        QTest::newRow("moved there by the program") << Focusing::Program << true << true;
+        QTest::newRow("a click places the caret") << Focusing::Click << true << false;
+        QTest::newRow("window merely activated again") << Focusing::Reactivated << true << false;
+        QTest::newRow("exempt box, window shown") << Focusing::Shown << false << false;
+        QTest::newRow("exempt box, tab") << Focusing::Tab << false << false;
     }
     void focusSelectsTheText()
     {
-        QFETCH(QString, how);
+        QFETCH(Focusing, how);
         QFETCH(bool, autoSelect);
         QFETCH(bool, selected);
 
@@ -96,25 +103,35 @@ private slots:
             return QTest::qWaitForWindowActive(&form)
                    && QTest::qWaitFor([focus] { return focus->hasFocus(); });
         };
-        QVERIFY(
-            showWithFocusIn(how == "shown" || how == "shown again" || how == "reactivated" ? edit : before));
-        if (how == "shown again") {
+        const bool startsInTheBox =
+            how == Focusing::Shown || how == Focusing::ShownAgain || how == Focusing::Reactivated;
+        QVERIFY(showWithFocusIn(startsInTheBox ? edit : before));
+        switch (how) {
+        case Focusing::Shown:
+            break;
+        case Focusing::ShownAgain: {
             edit->deselect();
             form.hide();
             QWidget other;
             other.show();
             QVERIFY(QTest::qWaitForWindowActive(&other));
             QVERIFY(showWithFocusIn(edit));
-        } else if (how == "tab") {
+            break;
+        }
+        case Focusing::Tab:
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        } else if (how == "backtab") {
+            break;
+        case Focusing::Backtab:
             after->setFocus();
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
-        } else if (how == "program") {
+            break;
+        case Focusing::Program:
             edit->setFocus();
-        } else if (how == "click") {
+            break;
+        case Focusing::Click:
             QTest::mouseClick(edit, Qt::LeftButton, {}, QPoint(60, 12));
-        } else if (how == "reactivated") {
+            break;
+        case Focusing::Reactivated: {
             edit->deselect();
             QWidget other;
             other.show();
@@ -122,6 +139,8 @@ private slots:
             QVERIFY(QTest::qWaitForWindowActive(&other));
             form.activateWindow();
             QVERIFY(QTest::qWaitForWindowActive(&form));
+            break;
+        }
         }
         QVERIFY(edit->hasFocus());
         QCOMPARE(edit->hasSelectedText(), selected);
