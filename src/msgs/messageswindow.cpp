@@ -7,26 +7,10 @@
 
 #include <QAbstractListModel>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QScopeGuard>
-#include <QStyledItemDelegate>
 
 TfMsgs *fMsgs = nullptr;
-
-namespace {
-
-class FixedHeightDelegate : public QStyledItemDelegate {
-public:
-    FixedHeightDelegate(int height, QObject *parent) : QStyledItemDelegate(parent), height_(height) {}
-    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
-    {
-        return {QStyledItemDelegate::sizeHint(option, index).width(), height_};
-    }
-
-private:
-    int height_;
-};
-
-} // namespace
 
 // The list as the view shows it; every change goes through here, so that the view follows it
 // row by row.
@@ -75,18 +59,35 @@ private:
     SortedMessages &list_;
 };
 
+MessageListBox::MessageListBox(int rowHeight, QWidget *parent) : QTableView(parent)
+{
+    horizontalHeader()->hide();
+    horizontalHeader()->setStretchLastSection(true);
+    verticalHeader()->hide();
+    verticalHeader()->setMinimumSectionSize(1);
+    verticalHeader()->setDefaultSectionSize(rowHeight);
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    setShowGrid(false);
+    setWordWrap(false);
+    // Tab leaves the list, as from any list box.
+    setTabKeyNavigation(false);
+    setSelectionBehavior(SelectRows);
+    setSelectionMode(SingleSelection);
+}
+
 void MessageListBox::setCurrentRow(int row)
 {
     setCurrentIndex(row < 0 ? QModelIndex() : model()->index(row, 0));
 }
 
-// With no entry current, Qt starts every move at the first entry, End too.
 QModelIndex MessageListBox::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers)
 {
+    // Home and End go to the first and the last entry, as in a list, not along the row. With
+    // no entry current, Qt starts every other move at the first entry.
     const int rows = model()->rowCount();
-    if (action == MoveEnd && !currentIndex().isValid() && rows > 0)
-        return model()->index(rows - 1, 0);
-    return QListView::moveCursor(action, modifiers);
+    if ((action == MoveHome || action == MoveEnd) && rows > 0)
+        return model()->index(action == MoveHome ? 0 : rows - 1, 0);
+    return QTableView::moveCursor(action, modifiers);
 }
 
 // Qt makes the first entry current, unselected, when the list gets the focus by keyboard, so
@@ -94,7 +95,7 @@ QModelIndex MessageListBox::moveCursor(CursorAction action, Qt::KeyboardModifier
 void MessageListBox::focusInEvent(QFocusEvent *event)
 {
     const bool noneCurrent = !currentIndex().isValid();
-    QListView::focusInEvent(event);
+    QTableView::focusInEvent(event);
     if (noneCurrent && !selectionModel()->hasSelection())
         selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
 }
@@ -109,10 +110,7 @@ TfMsgs::TfMsgs(int messageLimit)
     using kuvo::BitBtn;
     using kuvo::ButtonKind;
     using kuvo::place;
-    MessageList = place(new MessageListBox(this), 8, 8, 313, 137);
-    MessageList->setSelectionMode(QAbstractItemView::SingleSelection);
-    MessageList->setUniformItemSizes(true);
-    MessageList->setItemDelegate(new FixedHeightDelegate(13, MessageList));
+    MessageList = place(new MessageListBox(13, this), 8, 8, 313, 137);
     MessageList->setModel(model_);
     bMsgSelOK = place(new BitBtn(ButtonKind::Ok, QStringLiteral("&Select"), this), 336, 8, 75, 25);
     bMsgDelete = place(new BitBtn(ButtonKind::No, QStringLiteral("&Delete"), this), 336, 48, 75, 25);

@@ -5,7 +5,7 @@
 #include "sortedmessages.h"
 #include "workingfolder.h"
 
-#include <QListView>
+#include <QTableView>
 
 #include <future>
 
@@ -13,12 +13,13 @@ inline const QString MessagesFileName = QStringLiteral("messages.txt");
 
 class MessageModel;
 
-// The list box of the Messages window: one row per entry, all of one height, so that a list of
-// a million entries lays out and scrolls as fast as a short one.
-class MessageListBox : public QListView {
+// The list box of the Messages window: one column, one row per entry, all of one height. A
+// table, not a list view: a list view lays every row out again after each change, 30 ms at a
+// million entries, where a table's rows are one array of heights.
+class MessageListBox : public QTableView {
     Q_OBJECT
 public:
-    using QListView::QListView;
+    explicit MessageListBox(int rowHeight, QWidget *parent);
 
     // Makes the row current and selects it alone; -1 makes none current.
     void setCurrentRow(int row);

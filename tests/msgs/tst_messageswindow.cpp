@@ -161,6 +161,32 @@ private slots:
         QCOMPARE(msgs.SelectedMessage(), std::optional<QString>(picked));
     }
 
+    // A list box takes no Tab for itself: Tab goes on to Select, Shift+Tab back to Edit.
+    void tabLeavesTheList_data()
+    {
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<QString>("next");
+        QTest::newRow("tab") << int(Qt::NoModifier) << "&Select";
+        QTest::newRow("shift+tab") << int(Qt::ShiftModifier) << "&Edit";
+    }
+    void tabLeavesTheList()
+    {
+        QFETCH(int, modifiers);
+        QFETCH(QString, next);
+        writeBytes(MessagesFileName, "a\r\nb\r\n");
+        TfMsgs msgs(MessageLimit);
+        QString focused;
+        whenModal([&](QWidget *) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::KeyboardModifiers(modifiers));
+            if (auto *button = qobject_cast<QPushButton *>(QApplication::focusWidget()))
+                focused = button->text();
+            msgs.close();
+        });
+        msgs.ShowModal();
+        QCOMPARE(focused, next);
+    }
+
     void doubleClickOnAnEntryPicksIt()
     {
         writeBytes(MessagesFileName, "a\r\nb\r\n");

@@ -102,6 +102,17 @@ private slots:
         SortedMessages manyAll(locale);
         manyAll.assign(many);
         QCOMPARE(manyAll.items(), manyOne.items());
+
+        // A file long enough to be sorted in parts: every "other" before every "same", each
+        // in file order.
+        QStringList longFile, others, sames;
+        for (int i = 0; i < 40; ++i)
+            longFile += many;
+        for (const QString &line : longFile)
+            (line.compare(QStringLiteral("other"), Qt::CaseInsensitive) == 0 ? others : sames) << line;
+        SortedMessages longAll(locale);
+        longAll.assign(longFile);
+        QCOMPARE(longAll.items(), others + sames);
     }
 
     void containsIsExact()
