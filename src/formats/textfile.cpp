@@ -157,6 +157,13 @@ int openFile(const QString &path, int flags)
     return ::open(QFile::encodeName(path).constData(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
 }
 
+// What stands at the path, opened only to be looked at, without any permission to read or
+// write it: a socket, for one, cannot be opened otherwise.
+int openToLookAt(const QString &path)
+{
+    return ::open(QFile::encodeName(path).constData(), O_PATH | O_CLOEXEC);
+}
+
 // Why the program neither reads nor writes what the descriptor refers to, if it does not.
 std::optional<QString> refusal(int fd)
 {
@@ -247,13 +254,22 @@ int overwriteDetached(int fd, QByteArrayView bytes)
     return WEXITSTATUS(status);
 }
 
+// Why a file could not be opened, with the errno its opening left: one that is not a regular
+// file is refused for that.
+QString openFailure(const QString &path, int error)
+{
+    const Descriptor existing(openToLookAt(path));
+    std::optional<QString> why = existing ? refusal(existing.get()) : std::nullopt;
+    return why.value_or(systemError(error));
+}
+
 // Where the folder takes no new file to put in place of the old one, the file itself is
 // written, as a whole or not at all.
 std::optional<QString> writeInPlace(const QString &path, const QByteArray &bytes)
 {
     const Descriptor file(openFile(path, O_RDWR));
     if (!file)
-        return systemError(errno);
+        return openFailure(path, errno);
     if (auto why = refusal(file.get()))
         return why;
     const std::optional<QByteArray> old = readAll(file.get());
@@ -352,7 +368,7 @@ QStringList readTextFile(const QString &path)
     };
     const Descriptor file(openFile(path, O_RDONLY));
     if (!file)
-        throw failed(systemError(errno));
+        throw failed(openFailure(path, errno));
     if (const auto why = refusal(file.get()))
         throw failed(*why);
     const std::optional<QByteArray> bytes = readAll(file.get());
@@ -367,10 +383,10 @@ void writeTextFile(const QString &path, const QStringList &lines)
         return Error(QStringLiteral("Cannot write \"%1\": %2").arg(path, why));
     };
     // What stands at the path decides whether it may be written at all, and its lines how the
-    // unchanged ones are written. A file that may be written but not read is looked at only.
+    // unchanged ones are written. What cannot be read is looked at only.
     int existingFd = openFile(path, O_RDONLY);
-    if (existingFd < 0 && errno == EACCES)
-        existingFd = ::open(QFile::encodeName(path).constData(), O_PATH | O_CLOEXEC);
+    if (existingFd < 0 && errno != ENOENT)
+        existingFd = openToLookAt(path);
     const Descriptor existing(existingFd);
     std::optional<QByteArray> previous;
     if (existing) {

@@ -3,7 +3,7 @@
 # frame is centred on the screen, boxes are transient for the window they come from; values
 # refused by the settings dialog stay for mending; edit boxes select their text when they get
 # the focus; Enter with Shift on a focused Start does not start; Alt chords type nothing into
-# the message.
+# the message, and one that clicks a button does so before the key after it.
 source "$(dirname "$0")/lib.sh"
 start_x
 start_kuvo
@@ -74,6 +74,8 @@ wait_focused Options
 key ctrl+c Escape
 wait_focused Quorvane
 key Tab End ctrl+v
+# Alt+A adds "abc1" to the list before the "x" 30 ms later goes into the message.
+key alt+a x
 
 # A folder where the list goes: the error box, centred too, and transient for the main
 # window, not for Qt's hidden leader, so that it has no taskbar entry of its own.
@@ -89,6 +91,7 @@ rmdir "$work/messages.txt"
 key alt+e
 wait_exit
 
-grep -q 'Message="abc1"' "$work/dreb.ini" || fail "the message is not \"abc1\": $(cat "$work/dreb.ini")"
+grep -q 'Message="abc1x"' "$work/dreb.ini" || fail "the message is not \"abc1x\": $(cat "$work/dreb.ini")"
+[ "$(cat "$work/messages.txt")" = "$(printf 'abc1\r')" ] || fail "the list is $(od -c "$work/messages.txt")"
 grep -q 'Interval=1' "$work/dreb.ini" || fail "the mended Interval was not applied: $(cat "$work/dreb.ini")"
 echo PASS

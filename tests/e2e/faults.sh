@@ -9,7 +9,10 @@
 #              settings saved and the failure on standard error; the box belonged to the main
 #              window and carried the icon name
 #   xkilled    the X server killed: both files saved, the end
+# Every row, or those named after the program.
 source "$(dirname "$0")/lib.sh"
+rows=("${@:2}")
+[ "${#rows[@]}" -gt 0 ] || rows=(full pipes destroyed startbox xkilled)
 
 # Waits for kuvo to end with this exit status.
 wait_end() {
@@ -55,7 +58,8 @@ add_message() {
 
 start_x
 xvfb_pid=${pids[0]}
-for row in full pipes destroyed startbox; do
+for row in "${rows[@]}"; do
+    [ "$row" != xkilled ] || continue
     fixtures
     case $row in
     full)
@@ -162,6 +166,7 @@ done
 
 # Last, as it takes the desktop down.
 row=xkilled
+[[ " ${rows[*]} " = *" xkilled "* ]] || { echo PASS; exit 0; }
 fixtures
 start_kuvo "$folder"
 wait_focused Quorvane

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -13,7 +14,9 @@
 #include <cstring>
 #include <grp.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -229,6 +232,7 @@ private slots:
         QTest::newRow("named pipe") << "fifo";
         QTest::newRow("link to a named pipe") << "link to fifo";
         QTest::newRow("link to a device") << "device";
+        QTest::newRow("socket") << "socket";
     }
     void onlyRegularFilesAreReadOrWritten()
     {
@@ -237,10 +241,20 @@ private slots:
         const QString fifo = dir.filePath("fifo");
         QCOMPARE(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
         const QString path = dir.filePath("list.txt");
-        if (kind == "fifo")
+        const int listening = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        const auto closeSocket = qScopeGuard([listening] { close(listening); });
+        if (kind == "fifo") {
             QVERIFY(QFile::rename(fifo, path));
-        else
+        } else if (kind == "socket") {
+            sockaddr_un address{};
+            address.sun_family = AF_UNIX;
+            const QByteArray name = QFile::encodeName(path);
+            QVERIFY(std::size_t(name.size()) < sizeof address.sun_path);
+            std::memcpy(address.sun_path, name.constData(), std::size_t(name.size()));
+            QCOMPARE(bind(listening, reinterpret_cast<const sockaddr *>(&address), sizeof address), 0);
+        } else {
             QVERIFY(QFile::link(kind == "device" ? "/dev/zero" : fifo, path));
+        }
         alarm(10);
         for (const bool writing : {false, true}) {
             try {
