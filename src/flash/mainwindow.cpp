@@ -71,6 +71,10 @@ TfMain::TfMain()
     layout->setSizeConstraint(QLayout::SetFixedSize);
     layout->setMenuBar(mainMenu);
     layout->addWidget(client);
+    // Asked once the window has its fixed size, which some window managers frame without a
+    // resize handle; answered while the settings are read and the window is readied to show.
+    layout->activate();
+    kuvo::askFrameExtents(this);
 
     connectCommands();
     kuvo::guarded([this] { FormCreate(); });

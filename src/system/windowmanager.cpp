@@ -46,18 +46,14 @@ bool supports(xcb_connection_t *c, xcb_window_t root, xcb_atom_t wanted)
     return wanted != XCB_ATOM_NONE && std::find(atoms, end, wanted) != end;
 }
 
-// The frame extents the window manager gives the unmapped `window`.
-std::optional<QMargins> requestFrameExtents(QWidget *window)
+// Asks the window manager for the frame it would give `window`; false where none answers such
+// requests.
+bool sendFrameExtentsRequest(xcb_connection_t *c, xcb_window_t id)
 {
-    xcb_connection_t *c = connection();
-    if (!c)
-        return std::nullopt;
-    const auto id = static_cast<xcb_window_t>(window->winId());
     const auto geometry = xcb::reply(xcb_get_geometry_reply(c, xcb_get_geometry(c, id), nullptr));
     const xcb_atom_t request = xcb::existingAtom(c, "_NET_REQUEST_FRAME_EXTENTS");
-    const xcb_atom_t extents = xcb::existingAtom(c, "_NET_FRAME_EXTENTS");
     if (!geometry || !supports(c, geometry->root, request))
-        return std::nullopt;
+        return false;
 
     xcb_client_message_event_t message{};
     message.response_type = XCB_CLIENT_MESSAGE;
@@ -68,6 +64,22 @@ std::optional<QMargins> requestFrameExtents(QWidget *window)
                    XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
                    reinterpret_cast<const char *>(&message));
     xcb_flush(c);
+    return true;
+}
+
+// The frame extents the window manager gives the unmapped `window`.
+std::optional<QMargins> requestFrameExtents(QWidget *window)
+{
+    xcb_connection_t *c = connection();
+    if (!c)
+        return std::nullopt;
+    const auto id = static_cast<xcb_window_t>(window->winId());
+    const xcb_atom_t extents = xcb::existingAtom(c, "_NET_FRAME_EXTENTS");
+    // Asked for in advance (askFrameExtents), the answer is usually here already.
+    if (const auto margins = readExtents(c, id, extents))
+        return margins;
+    if (!sendFrameExtentsRequest(c, id))
+        return std::nullopt;
     // Qt's event reader owns the connection's events, so the answer, a property on the
     // window, is polled for. Openbox, xfwm4, metacity, marco and icewm set it within 1 to
     // 5 ms; fluxbox announces the request and never answers, which costs the whole wait.
@@ -131,6 +143,12 @@ void centreOnScreen(QWidget *window)
     placeFramed(window, extents.value_or(QMargins()));
     if (!extents)
         centreOnceFramed(window);
+}
+
+void askFrameExtents(QWidget *window)
+{
+    if (xcb_connection_t *c = connection())
+        sendFrameExtentsRequest(c, static_cast<xcb_window_t>(window->winId()));
 }
 
 void setIconName(QWidget *window, const QString &name)

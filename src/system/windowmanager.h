@@ -15,6 +15,10 @@ namespace kuvo {
 // window manager is centred as it is.
 void centreOnScreen(QWidget *window);
 
+// Asks the window manager now for the frame it will give `window`, so that centring it, when it
+// is shown, need not wait for the answer.
+void askFrameExtents(QWidget *window);
+
 // Keeps `window` above `owner` and off the taskbar, as a dialog of the owner.
 void makeTransientFor(QWidget *window, const QWidget *owner);
 

@@ -2,6 +2,9 @@
 
 #include "formwindow.h"
 
+#include <QApplication>
+#include <QIconEngine>
+#include <QPointer>
 #include <QShortcutEvent>
 #include <QStyle>
 
@@ -35,13 +38,64 @@ std::optional<KindLook> lookOf(ButtonKind kind)
     return std::nullopt;
 }
 
+// A standard picture that the style looks up when it is first drawn: the first look-up reads
+// the desktop's icon theme and the pictures are decoded in three sizes, 10 ms before the main
+// window could be shown, and a hidden window's buttons may never be drawn.
+class StandardIconEngine : public QIconEngine {
+public:
+    StandardIconEngine(QStyle::StandardPixmap picture, const QWidget *widget)
+        : picture_(picture), widget_(widget)
+    {
+    }
+
+    void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State state) override
+    {
+        icon().paint(painter, rect, Qt::AlignCenter, mode, state);
+    }
+    QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return icon().pixmap(size, mode, state);
+    }
+    QPixmap scaledPixmap(const QSize &size, QIcon::Mode mode, QIcon::State state, qreal scale) override
+    {
+        return icon().pixmap(size, scale, mode, state);
+    }
+    QSize actualSize(const QSize &size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return icon().actualSize(size, mode, state);
+    }
+    QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override
+    {
+        return icon().availableSizes(mode, state);
+    }
+    bool isNull() override { return false; }
+    QString key() const override { return QStringLiteral("kuvo-standard"); }
+    QIconEngine *clone() const override { return new StandardIconEngine(*this); }
+
+private:
+    const QIcon &icon()
+    {
+        if (!resolved_) {
+            resolved_ = true;
+            const QStyle *style = widget_ ? widget_->style() : QApplication::style();
+            icon_ = style->standardIcon(picture_, nullptr, widget_);
+        }
+        return icon_;
+    }
+
+    QStyle::StandardPixmap picture_;
+    QPointer<const QWidget> widget_;
+    bool resolved_ = false;
+    QIcon icon_;
+};
+
 } // namespace
 
 BitBtn::BitBtn(ButtonKind kind, const QString &caption, QWidget *parent)
     : QPushButton(caption, parent), kind_(kind)
 {
     if (const auto look = lookOf(kind)) {
-        setIcon(style()->standardIcon(look->picture, nullptr, this));
+        setIcon(QIcon(new StandardIconEngine(look->picture, this)));
         if (caption.isEmpty())
             setText(QString::fromLatin1(look->caption));
     }
