@@ -1,5 +1,7 @@
 #include "inttext.h"
 
+#include <limits>
+
 namespace kuvo {
 
 namespace {
@@ -60,6 +62,9 @@ std::optional<std::int32_t> parseInteger(QStringView text)
 
 QString formatInteger(std::int32_t value)
 {
+    // A settings file holding it would be refused as a whole at the next start.
+    if (value == std::numeric_limits<std::int32_t>::min())
+        return QStringLiteral("$80000000");
     return QString::number(value);
 }
 

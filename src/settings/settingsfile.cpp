@@ -46,8 +46,9 @@ ReadSettings parseSettings(const QStringList &lines)
                 return invalid;
         }
         if (line.contains(MessageKey)) {
-            // The key's length is dropped from the start of the line, wherever the key stands.
-            line.remove(0, MessageKey.size());
+            // The key's length is dropped from the start of the line, wherever the key stands;
+            // in characters, so that one outside the Basic Multilingual Plane is never halved.
+            line.remove(0, kuvo::cutToLength(line, int(MessageKey.size())).size());
             const qsizetype close = line.indexOf(u'"');
             if (close < 0)
                 return invalid;

@@ -57,11 +57,14 @@ private slots:
 
     void formatRoundTrips()
     {
-        for (const int value : {0, 1, -1, 1800, 2147483647, -2147483647}) {
+        // The smallest value comes from hexadecimal text only, and goes back as it (found by
+        // fuzzing).
+        for (const int value : {0, 1, -1, 1800, 2147483647, -2147483647, int(0x80000000u)}) {
             const QString text = kuvo::formatInteger(value);
             QCOMPARE(kuvo::parseInteger(text), std::optional<std::int32_t>(value));
         }
         QCOMPARE(kuvo::formatInteger(-5), QStringLiteral("-5"));
+        QCOMPARE(kuvo::formatInteger(int(0x80000000u)), QStringLiteral("$80000000"));
     }
 };
 

@@ -63,6 +63,9 @@ private slots:
         QTest::newRow("message blank before key") << QStringList{" Message=\"hello\""} << "message=[]";
         QTest::newRow("message key later in line drops nine characters")
             << QStringList{"abcMessage=\"hi\""} << "message=[e=]";
+        // Found by fuzzing: the ninth unit of UTF-16 was half of this emoji.
+        QTest::newRow("nine characters, an emoji among them")
+            << QStringList{QString::fromUtf8("12345678😀Message=\"hi\"")} << "message=[Message=]";
         QTest::newRow("message without closing quote") << QStringList{"Message=\"open"} << "invalid";
         QTest::newRow("message empty") << QStringList{"Message=\"\""} << "message=[]";
         QTest::newRow("message up to the last quote")
