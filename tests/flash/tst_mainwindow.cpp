@@ -1,6 +1,7 @@
 #include "about/aboutbox.h"
 #include "app/windows.h"
 #include "flash/mainwindow.h"
+#include "msgs/messageedit.h"
 #include "msgs/messageswindow.h"
 #include "platform/application.h"
 #include "screen/screenwindow.h"
@@ -20,7 +21,8 @@
 namespace {
 
 // The whole program started in a folder of its own, with the given settings file (none when
-// null), every box it shows answered and recorded, and its message list read.
+// null), every box it shows answered and recorded, all its windows made and its message list
+// read.
 struct Program {
     QTemporaryDir dir;
     BoxRecorder boxes;
@@ -34,7 +36,9 @@ struct Program {
         if (!messages.isNull())
             writeBytes("messages.txt", messages);
         windows = std::make_unique<Windows>();
-        fMsgs->waitUntilLoaded();
+        // The hidden windows come once the main window has been drawn.
+        if (QTest::qWaitFor([] { return fMsgs != nullptr; }))
+            fMsgs->waitUntilLoaded();
     }
     ~Program() { QDir::setCurrent(QDir::tempPath()); }
 };
@@ -287,6 +291,42 @@ private slots:
         QVERIFY(ticks.wait(3000));
         QVERIFY2(between.elapsed() < 1700, qPrintable(QString::number(between.elapsed())));
         fMain->bFlashStop->click();
+    }
+
+    // The hidden windows are made once the main window has been drawn, and before any input
+    // or a close reaches the program.
+    void hiddenWindowsExistBeforeAnythingReachesThem_data()
+    {
+        QTest::addColumn<QString>("first");
+        QTest::newRow("the main window drawn") << "drawn";
+        QTest::newRow("a key") << "key";
+        QTest::newRow("a close") << "close";
+    }
+    void hiddenWindowsExistBeforeAnythingReachesThem()
+    {
+        QFETCH(QString, first);
+        QTemporaryDir dir;
+        QDir::setCurrent(dir.path());
+        writeBytes("dreb.ini", "SaveSettings=false\r\n");
+        writeBytes("messages.txt", "b\r\na\r\n");
+        BoxRecorder boxes;
+        {
+            Windows windows;
+            QVERIFY(!fScreen && !fMsgs);
+            if (first == "drawn") {
+                QVERIFY(QTest::qWaitFor([] { return fSettings != nullptr; }));
+            } else if (first == "key") {
+                QTest::keyClick(fMain->edMessage, Qt::Key_X);
+                QCOMPARE(fMain->edMessage->text(), QStringLiteral("x"));
+            } else {
+                fMain->close();
+                QCOMPARE(readBytes("messages.txt"), QByteArray("a\r\nb\r\n"));
+            }
+            QVERIFY(fScreen && fMsgs && fMsgEdit && fAbout && fSettings);
+            QCOMPARE(fMsgs->messages(), (QStringList{"a", "b"}));
+        }
+        QVERIFY(boxes.texts.isEmpty());
+        QDir::setCurrent(QDir::tempPath());
     }
 
     void addMessage()
