@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QWindow>
 
 namespace {
 
@@ -28,9 +29,10 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         switch (event->type()) {
-        case QEvent::Paint:
-            // Queued behind the rest of this picture, which is then on the screen.
-            if (!queued_ && watched->isWidgetType() && static_cast<QWidget *>(watched)->window() == fMain) {
+        case QEvent::Expose:
+            // Once the window manager has put the main window on the screen, not while it is
+            // doing so; queued behind the main window's picture.
+            if (!queued_ && watched == fMain->windowHandle() && fMain->windowHandle()->isExposed()) {
                 queued_ = true;
                 QMetaObject::invokeMethod(
                     this, [this] { windows_.createHidden(); }, Qt::QueuedConnection);

@@ -11,9 +11,10 @@ class TfAbout;
 class TfSettings;
 
 // The program's six windows, created once in this order and alive until the end. The main
-// window is shown as soon as its creation event has run. The hidden ones follow once it has
-// been drawn, so that they do not hold up its first picture, or at once when anything comes
-// that could reach them first: input, a close, a termination signal.
+// window is shown as soon as its creation event has run. The hidden ones follow once it is on
+// the screen, so that making them holds up neither the window manager nor the main window's
+// first picture, or at once when anything comes that could reach them first: input, a close,
+// a termination signal.
 class Windows {
 public:
     Windows();

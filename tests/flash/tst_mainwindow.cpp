@@ -36,7 +36,7 @@ struct Program {
         if (!messages.isNull())
             writeBytes("messages.txt", messages);
         windows = std::make_unique<Windows>();
-        // The hidden windows come once the main window has been drawn.
+        // The hidden windows come once the main window is on the screen.
         if (QTest::qWaitFor([] { return fMsgs != nullptr; }))
             fMsgs->waitUntilLoaded();
     }
@@ -293,12 +293,12 @@ private slots:
         fMain->bFlashStop->click();
     }
 
-    // The hidden windows are made once the main window has been drawn, and before any input
+    // The hidden windows are made once the main window is on the screen, and before any input
     // or a close reaches the program.
     void hiddenWindowsExistBeforeAnythingReachesThem_data()
     {
         QTest::addColumn<QString>("first");
-        QTest::newRow("the main window drawn") << "drawn";
+        QTest::newRow("the main window on the screen") << "shown";
         QTest::newRow("a key") << "key";
         QTest::newRow("a close") << "close";
     }
@@ -313,7 +313,7 @@ private slots:
         {
             Windows windows;
             QVERIFY(!fScreen && !fMsgs);
-            if (first == "drawn") {
+            if (first == "shown") {
                 QVERIFY(QTest::qWaitFor([] { return fSettings != nullptr; }));
             } else if (first == "key") {
                 QTest::keyClick(fMain->edMessage, Qt::Key_X);
