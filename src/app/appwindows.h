@@ -2,6 +2,7 @@
 
 #include <memory>
 
+class QObject;
 class TfMain;
 class TfScreen;
 class TfMsgs;
@@ -10,13 +11,19 @@ class TfAbout;
 class TfSettings;
 
 // The program's six windows, created once in this order and alive until the end. The main
-// window is shown as soon as its creation event has run, before the others exist.
+// window is shown as soon as its creation event has run. The hidden ones follow once it is on
+// the screen, so that making them holds up neither the window manager nor the main window's
+// first picture, or at once when anything comes that could reach them first: input, a close,
+// a termination signal.
 class Windows {
 public:
     Windows();
     ~Windows();
     Windows(const Windows &) = delete;
     Windows &operator=(const Windows &) = delete;
+
+    // Creates the hidden windows now, unless they exist.
+    void createHidden();
 
 private:
     std::unique_ptr<TfMain> main_;
@@ -25,4 +32,7 @@ private:
     std::unique_ptr<TfMsgEdit> msgEdit_;
     std::unique_ptr<TfAbout> about_;
     std::unique_ptr<TfSettings> settings_;
+    // Last, so that it goes first.
+    std::unique_ptr<QObject> trigger_;
+    bool hiddenCreated_ = false;
 };

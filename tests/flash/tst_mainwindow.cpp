@@ -2,6 +2,7 @@
 #include "application.h"
 #include "appwindows.h"
 #include "mainwindow.h"
+#include "messageedit.h"
 #include "messageswindow.h"
 #include "screenwindow.h"
 #include "settingsdialog.h"
@@ -30,7 +31,8 @@ enum class Closing { ExitButton, Menu, CloseBox };
 enum class WriteFault { Folder, FullDevice, FolderRemoved };
 
 // The whole program started in a folder of its own, with the given settings file (none when
-// null), every box it shows answered and recorded, and its message list read.
+// null), every box it shows answered and recorded, all its windows made and its message list
+// read.
 struct Program {
     QTemporaryDir dir;
     BoxRecorder boxes;
@@ -44,7 +46,9 @@ struct Program {
         if (!messages.isNull())
             writeBytes("messages.txt", messages);
         windows = std::make_unique<Windows>();
-        fMsgs->waitUntilLoaded();
+        // The hidden windows come once the main window is on the screen.
+        if (QTest::qWaitFor([] { return fMsgs != nullptr; }))
+            fMsgs->waitUntilLoaded();
     }
     ~Program() { QDir::setCurrent(QDir::tempPath()); }
 };
@@ -340,6 +344,42 @@ private slots:
         QVERIFY(ticks.wait(3000));
         QVERIFY2(between.elapsed() < 1700, qPrintable(QString::number(between.elapsed())));
         fMain->bFlashStop->click();
+    }
+
+    // The hidden windows are made once the main window is on the screen, and before any input
+    // or a close reaches the program.
+    void hiddenWindowsExistBeforeAnythingReachesThem_data()
+    {
+        QTest::addColumn<QString>("first");
+        QTest::newRow("the main window on the screen") << "shown";
+        QTest::newRow("a key") << "key";
+        QTest::newRow("a close") << "close";
+    }
+    void hiddenWindowsExistBeforeAnythingReachesThem()
+    {
+        QFETCH(QString, first);
+        QTemporaryDir dir;
+        QDir::setCurrent(dir.path());
+        writeBytes("dreb.ini", "SaveSettings=false\r\n");
+        writeBytes("messages.txt", "b\r\na\r\n");
+        BoxRecorder boxes;
+        {
+            Windows windows;
+            QVERIFY(!fScreen && !fMsgs);
+            if (first == "shown") {
+                QVERIFY(QTest::qWaitFor([] { return fSettings != nullptr; }));
+            } else if (first == "key") {
+                QTest::keyClick(fMain->edMessage, Qt::Key_X);
+                QCOMPARE(fMain->edMessage->text(), QStringLiteral("x"));
+            } else {
+                fMain->close();
+                QCOMPARE(readBytes("messages.txt"), QByteArray("a\r\nb\r\n"));
+            }
+            QVERIFY(fScreen && fMsgs && fMsgEdit && fAbout && fSettings);
+            QCOMPARE(fMsgs->messages(), (QStringList{"a", "b"}));
+        }
+        QVERIFY(boxes.texts.isEmpty());
+        QDir::setCurrent(QDir::tempPath());
     }
 
     void addMessage()

@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QStyle>
 #include <QTest>
 #include <QTimer>
 
@@ -301,6 +302,40 @@ private slots:
         });
         QCOMPARE(dialog.ShowModal(), result);
         QVERIFY(!dialog.isVisible());
+    }
+
+    // The kinds' pictures are the style's, looked up when first drawn; disabled, greyed.
+    void kindsDrawTheStylesPictures_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("picture");
+        QTest::newRow("ok") << int(kuvo::ButtonKind::Ok) << int(QStyle::SP_DialogOkButton);
+        QTest::newRow("cancel") << int(kuvo::ButtonKind::Cancel) << int(QStyle::SP_DialogCancelButton);
+        QTest::newRow("close") << int(kuvo::ButtonKind::Close) << int(QStyle::SP_DialogCloseButton);
+        QTest::newRow("no") << int(kuvo::ButtonKind::No) << int(QStyle::SP_DialogNoButton);
+        QTest::newRow("retry") << int(kuvo::ButtonKind::Retry) << int(QStyle::SP_BrowserReload);
+        QTest::newRow("custom: none") << int(kuvo::ButtonKind::Custom) << -1;
+    }
+    void kindsDrawTheStylesPictures()
+    {
+        QFETCH(int, kind);
+        QFETCH(int, picture);
+        kuvo::Form form;
+        auto *button = new kuvo::BitBtn(kuvo::ButtonKind(kind), QStringLiteral("x"), &form);
+        if (picture < 0) {
+            QVERIFY(button->icon().isNull());
+            return;
+        }
+        QVERIFY(!button->icon().isNull());
+        const QIcon expected = form.style()->standardIcon(QStyle::StandardPixmap(picture), nullptr, button);
+        for (const QIcon::Mode mode : {QIcon::Normal, QIcon::Disabled}) {
+            const QImage drawn = button->icon().pixmap(button->iconSize(), mode).toImage();
+            QVERIFY(!drawn.isNull());
+            QCOMPARE(drawn, expected.pixmap(button->iconSize(), mode).toImage());
+        }
+        QCOMPARE(button->icon().pixmap(button->iconSize(), QIcon::Disabled).toImage()
+                     == button->icon().pixmap(button->iconSize()).toImage(),
+                 false);
     }
 
     void centredOnFirstShowingThenKeptWhereItWas()
