@@ -17,9 +17,14 @@ using Clock = std::chrono::steady_clock;
 
 // Waking a thread through the event dispatcher takes a tenth of a millisecond or more, a flash
 // must end to within a fraction of one: this much before the deadline the GUI thread stops
-// serving events and sleeps until the deadline itself. The kernel wakes a sleeper within tens
-// of microseconds, and no event needs serving in that last millisecond.
+// waiting in the dispatcher and sleeps by itself, which the kernel ends more closely. No event
+// needs serving in that last millisecond.
 constexpr std::chrono::microseconds LastSleep(1000);
+// On a busy machine a sleeper now and then wakes a millisecond or more late: the very end is
+// polled for. Measured over 60 flashes of 40 ms beside other work, sleeping to the end gave a
+// median of 40.38 ms and a longest of 47.56; polling the last 0.3 ms, 40.28 and 41.71, for
+// 0.3 ms of processor time a flash.
+constexpr std::chrono::microseconds Spin(300);
 
 // Wakes the GUI thread's event dispatcher at the times it is armed for: with timers excluded
 // nothing else would end its wait. One thread for the program's lifetime, made at the first
@@ -139,7 +144,8 @@ bool serveWindowSystemUntil(QDeadlineTimer deadline, const std::function<bool()>
         QCoreApplication::processEvents(windowSystemOnly);
         if (done())
             return true;
-        sleepUntil(recheck.count() > 0 ? std::min(end, now + recheck) : end);
+        if (end - now > Spin)
+            sleepUntil(std::min(recheck.count() > 0 ? now + recheck : end, end - Spin));
     }
     return done();
 }

@@ -1,6 +1,8 @@
 #include "windowsystem.h"
 
+#include <QDir>
 #include <QElapsedTimer>
+#include <QSet>
 #include <QTest>
 #include <QTimer>
 
@@ -26,6 +28,28 @@ private slots:
         QVERIFY(kuvo::serveWindowSystemUntil(
             QDeadlineTimer(2s), [&] { return waited.elapsed() >= 30; }, 1ms));
         QVERIFY2(waited.elapsed() < 60, qPrintable(QString::number(waited.elapsed())));
+    }
+
+    // The threads of the process as seen during a wait are the same at every wait: no thread is
+    // started for one, as one was once for every flash.
+    void noThreadPerWait()
+    {
+        const auto threadsDuringAWait = [] {
+            QSet<QString> seen;
+            kuvo::serveWindowSystemUntil(
+                QDeadlineTimer(20ms, Qt::PreciseTimer),
+                [&] {
+                    const QDir tasks(QStringLiteral("/proc/self/task"));
+                    for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+                        seen.insert(task);
+                    return false;
+                },
+                5ms);
+            return seen;
+        };
+        const QSet<QString> first = threadsDuringAWait();
+        QVERIFY(!first.isEmpty());
+        QCOMPARE(threadsDuringAWait(), first);
     }
 
     // A timer of the program that falls due meanwhile fires afterwards, not during the wait.
