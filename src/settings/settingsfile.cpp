@@ -1,5 +1,6 @@
 #include "settingsfile.h"
 
+#include "characters.h"
 #include "inttext.h"
 
 namespace {
