@@ -6,20 +6,22 @@
 # lets a program type; COUNT flashes from Start, the first counted, timed from the X events.
 # With `record`, the compositor's screen is recorded too, where it can (sway).
 #
-#   session-trial.sh KUVO MAPWATCH NATIVEWINDOW SESSION DURATION COUNT plain|fullscreen PLATFORM [record]
+#   session-trial.sh KUVO TOOLS SESSION DURATION COUNT plain|fullscreen PLATFORM [record]
+#
+# TOOLS is the folder of mapwatch, nativewindow and remotekeys (bench/ in the build).
 #
 # Prints, one line each: "shown MS X Y WIDTH HEIGHT FOCUS_TAKEN PERIOD" per flash, "typed N",
 # "received N" (keys that reached the native window), "focus-out N" (times it lost the focus),
 # "stderr LINE" for what KUVO wrote there, "recorded MS" per flash with text in the recording,
-# "frame MS" (the recording's frame time), "nodisplay STATUS LINES" (KUVO without an X display)
+# "frame MS" (the compositor's frame time), "nodisplay STATUS LINES" (KUVO without an X display)
 # and "error TEXT" when the trial could not be made.
 set -euo pipefail
 e2e=$(cd "$(dirname "$0")" && pwd)
 source "$e2e/sessions.sh"
 enter_private_session "$@"
 source "$e2e/desktops.sh"
-kuvo=$(realpath "$1") mapwatch=$(realpath "$2") nativewindow=$(realpath "$3")
-session=$4 duration=$5 count=$6 fullscreen=$7 platform=$8 record=${9:-}
+kuvo=$(realpath "$1") tools=$(realpath "$2")
+session=$3 duration=$4 count=$5 fullscreen=$6 platform=$7 record=${8:-}
 
 work=$(mktemp -d)
 pids=()
@@ -51,11 +53,11 @@ main=$(main_window)
 # gives a new window the focus.
 mode=()
 [ "$fullscreen" = fullscreen ] && mode=(fullscreen)
-QT_QPA_PLATFORM=wayland "$nativewindow" "${mode[@]}" >"$work/native" 2>"$work/native.err" &
+QT_QPA_PLATFORM=wayland "$tools/nativewindow" "${mode[@]}" >"$work/native" 2>"$work/native.err" &
 pids+=($!)
 wait_for 10 grep -q focused "$work/native" || error "the native window never had the focus"
 
-"$mapwatch" fScreen "$count" >"$work/shown" 2>"$work/mapwatch.err" &
+"$tools/mapwatch" fScreen "$count" >"$work/shown" 2>"$work/mapwatch.err" &
 watch_pid=$!
 pids+=($watch_pid)
 wait_for 10 test -s "$work/shown" || error "no flash window on XWayland: $(cat "$work/mapwatch.err")"
@@ -70,7 +72,8 @@ if [ "$record" = record ] && [ "$session" = sway ]; then
 fi
 
 # The keys go to the native window through the compositor: wtype's virtual keyboard on
-# wlroots. A new virtual keyboard may lose its first key, which is a Shift here.
+# wlroots (a new one may lose its first key, which is a Shift here), mutter's remote desktop
+# on GNOME.
 typist() {
     local typed=0 letters=abcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvwx
     until [ -e "$work/stop" ]; do
@@ -81,14 +84,21 @@ typist() {
     echo "$typed" >"$work/typed"
 }
 typist_pid=""
-if [ "$session" = sway ]; then
+case $session in
+sway)
     # A headless seat has no keyboard but the virtual ones: one that stays keeps the seat's
     # keyboard, so that the native window does not lose its focus whenever a wtype ends.
     wtype -s 3600000 &
     pids+=($!)
     typist &
     typist_pid=$!
-fi
+    ;;
+mutter)
+    "$tools/remotekeys" "$work/stop" >"$work/typed" 2>"$work/remotekeys.err" &
+    pids+=($!)
+    typist_pid=$!
+    ;;
+esac
 
 # Started as a user starts it, with Enter in its main window, which does not have the focus.
 xdotool key --window "$main" Return
@@ -96,7 +106,7 @@ status=0
 wait_for $((count * (2 + duration / 1000) + 10)) sh -c "! kill -0 $watch_pid" || status=1
 touch "$work/stop"
 if [ -n "$typist_pid" ]; then
-    wait "$typist_pid" || true
+    wait_for 10 test -s "$work/typed" || echo "error the typist failed: $(cat "$work/remotekeys.err" 2>/dev/null)"
     wait_for 10 sh -c "[ \"\$(grep -c '^key .' '$work/native')\" -ge $(cat "$work/typed") ]" || true
 fi
 [ -z "$recorder_pid" ] || { kill -INT "$recorder_pid"; wait "$recorder_pid" || true; }
@@ -120,10 +130,10 @@ if [ -n "$recorder_pid" ]; then
     awk '/pts_time:/ { sub(/.*pts_time:/, ""); t = $1 }
          /UMAX=/ { sub(/.*UMAX=/, ""); on = $1 >= 200
                    if (on && !shown) { start = t; shown = 1 }
-                   if (!on && shown) { printf "recorded %.2f\n", (t - start) * 1000; shown = 0 }
-                   if (NR > 2 && t > last) { gap = t - last; if (!frame || gap < frame) frame = gap }
-                   last = t }
-         END { if (frame) printf "frame %.2f\n", frame * 1000 }' "$work/frames"
+                   if (!on && shown) { printf "recorded %.2f\n", (t - start) * 1000; shown = 0 } }' "$work/frames"
+    # The recording has a frame whenever the screen changed; the compositor's frame is its
+    # output's refresh.
+    swaymsg -t get_outputs -r | grep -o '"refresh": [0-9]*' | head -n1 | awk '{ printf "frame %.2f\n", 1e6 / $2 }'
 fi
 
 # A Wayland session without XWayland: one line to say so, and status 1.

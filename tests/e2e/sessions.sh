@@ -23,11 +23,18 @@ enter_private_session() {
         bash "$0" "$@"
 }
 
-# The Debian packages a session needs beside the test list's.
+# Every session, in the benchmark's order.
+sessions="sway mutter kwin_wayland weston"
+is_session() { [[ " $sessions " == *" $1 "* ]]; }
+
+# The Debian packages a session needs beside the test list's: the benchmark records sway's
+# screen.
 session_packages() {
     case $1 in
-    kwin_wayland) echo kwin-wayland ;;
-    *) echo "$1" ;;
+    sway) echo sway xwayland wtype wf-recorder ffmpeg ;;
+    mutter) echo mutter xwayland dbus-daemon ;;
+    kwin_wayland) echo kwin-wayland xwayland dbus-daemon ;;
+    weston) echo weston xwayland ;;
     esac
 }
 
@@ -89,6 +96,10 @@ start_session() {
     wait_for 20 x_socket || { echo "$name started no XWayland: $(tail -n3 "$work/session.log")" >&2; return 1; }
     DISPLAY=:$(x_socket | cut -c2-)
     export WAYLAND_DISPLAY DISPLAY
+    if [ "$name" = sway ]; then
+        SWAYSOCK=$(find "$XDG_RUNTIME_DIR" -maxdepth 1 -type s -name 'sway-ipc.*' | head -n1)
+        export SWAYSOCK
+    fi
     if [ "$name" = mutter ]; then
         wait_for 20 sh -c 'ls "$XDG_RUNTIME_DIR"/.mutter-Xwaylandauth.*' || return 1
         XAUTHORITY=$(ls "$XDG_RUNTIME_DIR"/.mutter-Xwaylandauth.* | head -n1)

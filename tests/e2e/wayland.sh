@@ -3,19 +3,19 @@
 # QT_QPA_PLATFORM asks Qt programs for Wayland (PLATFORM, or "-" for nothing asked), which it
 # says in one line on stderr. Five flashes from Start, the first counted, each on the X side
 # for Duration to Duration + 2 ms at one place, above a fullscreen native Wayland window that
-# keeps the focus and, where the compositor lets a program type (sway), gets every key typed.
+# keeps the focus and gets every key typed.
 # Without an X display, one line says so and the status is 1.
 #
-#   wayland.sh KUVO MAPWATCH NATIVEWINDOW SESSION PLATFORM
+#   wayland.sh KUVO TOOLS SESSION PLATFORM    (TOOLS: the folder of mapwatch and the others)
 set -euo pipefail
-session=$4 platform=$5
+session=$3 platform=$4
 duration=40 flashes=5
 fail() {
     echo "FAIL: on $session: $*" >&2
     exit 1
 }
 status=0
-out=$(bash "$(dirname "$0")/session-trial.sh" "$1" "$2" "$3" "$session" "$duration" "$flashes" fullscreen \
+out=$(bash "$(dirname "$0")/session-trial.sh" "$1" "$2" "$session" "$duration" "$flashes" fullscreen \
     "$platform") || status=$?
 [ "$status" != 77 ] || exit 77
 [ "$status" = 0 ] || fail "the trial ended with status $status: $out"
