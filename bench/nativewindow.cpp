@@ -1,7 +1,8 @@
 // A user's other program on a Wayland session: a native Wayland window, fullscreen when asked,
 // as a video, a game or a presentation is, that reports on stdout when it has the keyboard
 // focus ("focused"), when it loses it ("focus-out") and every key that reaches it ("key" and
-// its text), one line each, until it is killed.
+// its text), one line each, until it is killed; and when it has first been painted
+// ("painted"), for a compositor without a keyboard, which gives no window the focus.
 //
 //   QT_QPA_PLATFORM=wayland nativewindow [fullscreen]
 #include <QApplication>
@@ -15,6 +16,15 @@ namespace {
 
 class Window : public QWidget {
 protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        if (!painted_) {
+            painted_ = true;
+            std::printf("painted\n");
+            std::fflush(stdout);
+        }
+        QWidget::paintEvent(event);
+    }
     void keyPressEvent(QKeyEvent *event) override
     {
         std::printf("key %s\n", event->text().toUtf8().constData());
@@ -28,6 +38,9 @@ protected:
         }
         QWidget::changeEvent(event);
     }
+
+private:
+    bool painted_ = false;
 };
 
 } // namespace

@@ -27,7 +27,7 @@ start_xvfb() {
 
 # Every desktop, in the benchmark's order.
 desktops="openbox i3 icewm fluxbox xfwm4 xfwm4-compositor kwin metacity marco picom-xrender
-picom-glx xcompmgr"
+picom-glx xcompmgr weston"
 
 # The Debian packages a desktop needs beside the test list's.
 desktop_packages() {
@@ -38,6 +38,7 @@ desktop_packages() {
     xfwm4 | xfwm4-compositor) echo xfwm4 dbus-daemon ;;
     kwin) echo kwin-x11 dbus-daemon ;;
     picom-*) echo picom ;;
+    weston) echo weston xwayland ;;
     *) echo "$1" ;;
     esac
 }
@@ -66,7 +67,7 @@ desktop_run() {
 start_desktop() {
     local name=$1
     case $name in
-    openbox | picom-* | xcompmgr) desktop_run openbox ;;
+    openbox | picom-* | xcompmgr | weston) desktop_run openbox ;;
     i3)
         mkdir -p "$work/home"
         # No bar and no first-run wizard: a bare tiling window manager.
@@ -91,6 +92,7 @@ start_desktop() {
     picom-xrender) desktop_run picom --config /dev/null --backend xrender ;;
     picom-glx) desktop_run picom --config /dev/null --backend glx ;;
     xcompmgr) desktop_run xcompmgr ;;
+    weston) start_weston || return 1 ;;
     esac
     if desktop_composited "$name"; then
         wait_for 20 compositor_ready || {
@@ -101,6 +103,16 @@ start_desktop() {
     # Xvfb draws the pointer into the frame buffer, where a window manager may have put it
     # when it started: keep it off the flash.
     xdotool mousemove 0 0
+}
+
+# A headless Wayland compositor beside the X display, as on a Wayland session where X
+# programs reach XWayland: exports WAYLAND_DISPLAY for the programs started after it.
+start_weston() {
+    export XDG_RUNTIME_DIR="$work/runtime"
+    mkdir -p -m 700 "$XDG_RUNTIME_DIR"
+    desktop_run weston --backend=headless-backend.so --socket=wayland-kuvo --idle-time=0
+    wait_for 20 test -S "$XDG_RUNTIME_DIR/wayland-kuvo" || { echo "weston did not start" >&2; return 1; }
+    export WAYLAND_DISPLAY=wayland-kuvo XDG_SESSION_TYPE=wayland
 }
 
 # Is a window of this caption visible and focused?

@@ -13,8 +13,9 @@
 # Prints, one line each: "shown MS X Y WIDTH HEIGHT FOCUS_TAKEN PERIOD" per flash, "typed N",
 # "received N" (keys that reached the native window), "focus-out N" (times it lost the focus),
 # "stderr LINE" for what KUVO wrote there, "recorded MS" per flash with text in the recording,
-# "frame MS" (the compositor's frame time), "nodisplay STATUS LINES" (KUVO without an X display)
-# and "error TEXT" when the trial could not be made.
+# "frame MS" (the compositor's frame time), "nodisplay STATUS LINES" (KUVO without an X display),
+# "noseat" where the compositor has no keyboard, and "error TEXT" when the trial could not be
+# made.
 set -euo pipefail
 e2e=$(cd "$(dirname "$0")" && pwd)
 source "$e2e/sessions.sh"
@@ -36,6 +37,8 @@ error() {
     exit 0
 }
 
+[ -x "$kuvo" ] && [ -x "$tools/mapwatch" ] \
+    || error "user $session_user cannot run $kuvo and $tools/mapwatch: a folder above them is closed to others"
 start_session "$session" 2>"$work/error" || error "$(head -n1 "$work/error")"
 trial="$work/trial"
 mkdir "$trial"
@@ -55,7 +58,13 @@ mode=()
 [ "$fullscreen" = fullscreen ] && mode=(fullscreen)
 QT_QPA_PLATFORM=wayland "$tools/nativewindow" "${mode[@]}" >"$work/native" 2>"$work/native.err" &
 pids+=($!)
-wait_for 10 grep -q focused "$work/native" || error "the native window never had the focus"
+if [ "$session" = weston-wayland ]; then
+    # Weston's headless backend has no seat: no window has the keyboard focus there.
+    wait_for 10 grep -q painted "$work/native" || error "the native window was never painted"
+    echo noseat
+else
+    wait_for 10 grep -q focused "$work/native" || error "the native window never had the focus"
+fi
 
 "$tools/mapwatch" fScreen "$count" >"$work/shown" 2>"$work/mapwatch.err" &
 watch_pid=$!
@@ -92,8 +101,9 @@ sway)
     pids+=($!)
     typist &
     typist_pid=$!
+    pids+=($typist_pid)
     ;;
-mutter)
+mutter-wayland)
     "$tools/remotekeys" "$work/stop" >"$work/typed" 2>"$work/remotekeys.err" &
     pids+=($!)
     typist_pid=$!
@@ -101,7 +111,7 @@ mutter)
 esac
 
 # Started as a user starts it, with Enter in its main window, which does not have the focus.
-xdotool key --window "$main" Return
+xdotool key --window "$main" Return 2>/dev/null
 status=0
 wait_for $((count * (2 + duration / 1000) + 10)) sh -c "! kill -0 $watch_pid" || status=1
 touch "$work/stop"

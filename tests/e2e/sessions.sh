@@ -14,6 +14,11 @@ enter_private_session() {
         echo "SKIP: a private Wayland session needs root, for its namespace" >&2
         exit 77
     fi
+    local refused
+    if ! refused=$(unshare -mn true 2>&1); then
+        echo "SKIP: no private namespace here: $refused" >&2
+        exit 77
+    fi
     # shellcheck disable=SC2016 # expanded by the inner shell
     exec unshare -mn --propagation private env KUVO_PRIVATE_SESSION=1 bash -c '
         set -e
@@ -23,8 +28,8 @@ enter_private_session() {
         bash "$0" "$@"
 }
 
-# Every session, in the benchmark's order.
-sessions="sway mutter kwin_wayland weston"
+# Every session, in the benchmark's order (named apart from the X11 desktops of desktops.sh).
+sessions="sway mutter-wayland kwin_wayland weston-wayland"
 is_session() { [[ " $sessions " == *" $1 "* ]]; }
 
 # The Debian packages a session needs beside the test list's: the benchmark records sway's
@@ -32,9 +37,9 @@ is_session() { [[ " $sessions " == *" $1 "* ]]; }
 session_packages() {
     case $1 in
     sway) echo sway xwayland wtype wf-recorder ffmpeg ;;
-    mutter) echo mutter xwayland dbus-daemon ;;
+    mutter-wayland) echo mutter xwayland dbus-daemon ;;
     kwin_wayland) echo kwin-wayland xwayland dbus-daemon ;;
-    weston) echo weston xwayland ;;
+    weston-wayland) echo weston xwayland ;;
     esac
 }
 
@@ -56,7 +61,7 @@ start_session_bus() {
     export DBUS_SESSION_BUS_ADDRESS
 }
 
-# Starts a session (sway, mutter, kwin_wayland or weston) on a headless output of 1280x1024
+# Starts a session (sway, mutter-wayland, kwin_wayland or weston-wayland) on a headless output of 1280x1024
 # with XWayland, and exports what a program started in it finds: WAYLAND_DISPLAY, DISPLAY and,
 # where the compositor wants one, XAUTHORITY.
 start_session() {
@@ -72,7 +77,7 @@ start_session() {
         session_run env WLR_BACKENDS=headless WLR_RENDERER=pixman WLR_LIBINPUT_NO_DEVICES=1 \
             sway -c "$work/sway.config"
         ;;
-    mutter)
+    mutter-wayland)
         start_session_bus || return 1
         session_run mutter --wayland --headless --virtual-monitor 1280x1024
         ;;
@@ -83,7 +88,7 @@ start_session() {
         cp /usr/bin/kwin_wayland "$work/kwin_wayland"
         session_run "$work/kwin_wayland" --virtual --xwayland --width 1280 --height 1024
         ;;
-    weston)
+    weston-wayland)
         session_run weston --backend=headless-backend.so --xwayland --width=1280 --height=1024 --idle-time=0
         ;;
     *)
@@ -100,7 +105,7 @@ start_session() {
         SWAYSOCK=$(find "$XDG_RUNTIME_DIR" -maxdepth 1 -type s -name 'sway-ipc.*' | head -n1)
         export SWAYSOCK
     fi
-    if [ "$name" = mutter ]; then
+    if [ "$name" = mutter-wayland ]; then
         wait_for 20 sh -c 'ls "$XDG_RUNTIME_DIR"/.mutter-Xwaylandauth.*' || return 1
         XAUTHORITY=$(ls "$XDG_RUNTIME_DIR"/.mutter-Xwaylandauth.* | head -n1)
         export XAUTHORITY

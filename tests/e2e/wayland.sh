@@ -25,7 +25,7 @@ echo "$out"
 shown=$(awk '$1 == "shown" { print $2 }' <<<"$out")
 [ "$(wc -l <<<"$shown")" = "$flashes" ] || fail "not $flashes flashes"
 awk -v d="$duration" '$1 < d || $1 > d + 2 { bad = 1 } END { exit bad }' <<<"$shown" \
-    || fail "a flash was not shown for $duration to $((duration + 2)) ms:" $shown
+    || fail "a flash was not shown for $duration to $((duration + 2)) ms: $(tr "\n" " " <<<"$shown")"
 [ "$(awk '$1 == "shown" { print $3, $4 }' <<<"$out" | sort -u | wc -l)" = 1 ] || fail "the flash moved"
 ! awk '$1 == "shown" && $7 != 0 { bad = 1 } END { exit !bad }' <<<"$out" \
     || fail "a flash took the X input focus"
