@@ -4,7 +4,12 @@
 // onto the screen and off it, and takes a showing as the time it is both mapped and on the
 // screen. The first showing is counted like every other.
 //
-//   mapwatch CAPTION COUNT   one line per showing: shown_ms x y width height focus_taken period_ms
+// And the yardstick it is read against: a bare X client that flashes an unmanaged window by
+// the clock alone, mapped for DURATION ms from before its map, once a second from the Enter
+// key in a main window of its own, named as KUVO names its windows.
+//
+//   mapwatch CAPTION COUNT        one line per showing: shown_ms x y width height focus_taken period_ms
+//   mapwatch reference DURATION   flashes "fScreen" from Enter in "Quorvane", until it is killed
 
 #include <xcb/xcb.h>
 
@@ -190,12 +195,71 @@ int watch(const std::string &caption, int count)
     return 0;
 }
 
+xcb_window_t createWindow(xcb_connection_t *c, const xcb_screen_t *screen, const std::string &caption,
+                          bool unmanaged, uint32_t events)
+{
+    const xcb_window_t w = xcb_generate_id(c);
+    const uint32_t values[] = {screen->black_pixel, unmanaged ? 1u : 0u, events};
+    const int16_t x = int16_t((screen->width_in_pixels - 487) / 2),
+                  y = int16_t((screen->height_in_pixels - 245) / 2);
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, w, screen->root, x, y, 487, 245, 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual,
+                      XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT | XCB_CW_EVENT_MASK, values);
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8, caption.size(),
+                        caption.data());
+    return w;
+}
+
+int reference(int duration)
+{
+    const Connection connection;
+    xcb_connection_t *c = connection.c;
+    const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    const xcb_window_t main = createWindow(c, screen, "Quorvane", false, XCB_EVENT_MASK_KEY_PRESS);
+    const xcb_window_t flash = createWindow(c, screen, "fScreen", true, 0);
+    // A utility window that takes no input, as KUVO's flash window is: an XWayland compositor
+    // gives the focus to any other unmanaged window.
+    const auto atom = [c](const char *name) {
+        auto r = reply(xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, std::strlen(name), name), nullptr));
+        return r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
+    };
+    const xcb_atom_t utility = atom("_NET_WM_WINDOW_TYPE_UTILITY");
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, flash, atom("_NET_WM_WINDOW_TYPE"), XCB_ATOM_ATOM, 32, 1,
+                        &utility);
+    const uint32_t noInput[9] = {1, 0};
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, flash, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS, 32, 9,
+                        noInput);
+    xcb_map_window(c, main);
+    xcb_flush(c);
+    // Any key starts it, as Enter starts KUVO.
+    bool started = false;
+    while (!started) {
+        Reply<xcb_generic_event_t> e = reply(xcb_wait_for_event(c));
+        if (!e)
+            return 1;
+        started = (e->response_type & 0x7f) == XCB_KEY_PRESS;
+    }
+    for (Clock::time_point next = Clock::now();; next += std::chrono::seconds(1)) {
+        std::this_thread::sleep_until(next);
+        const Clock::time_point start = Clock::now();
+        const uint32_t above = XCB_STACK_MODE_ABOVE;
+        xcb_configure_window(c, flash, XCB_CONFIG_WINDOW_STACK_MODE, &above);
+        xcb_map_window(c, flash);
+        xcb_flush(c);
+        std::this_thread::sleep_until(start + std::chrono::milliseconds(duration));
+        xcb_unmap_window(c, flash);
+        xcb_flush(c);
+    }
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
+    if (argc == 3 && std::strcmp(argv[1], "reference") == 0)
+        return reference(std::atoi(argv[2]));
     if (argc == 3)
         return watch(argv[1], std::atoi(argv[2]));
-    std::fprintf(stderr, "usage: mapwatch CAPTION COUNT\n");
+    std::fprintf(stderr, "usage: mapwatch CAPTION COUNT | mapwatch reference DURATION\n");
     return 2;
 }

@@ -8,7 +8,8 @@
 #
 #   session-trial.sh KUVO TOOLS SESSION DURATION COUNT plain|fullscreen PLATFORM [record]
 #
-# TOOLS is the folder of mapwatch, nativewindow and remotekeys (bench/ in the build).
+# TOOLS is the folder of mapwatch, nativewindow and remotekeys (bench/ in the build). KUVO
+# "reference" tries the yardstick instead, a bare X client that flashes by the clock alone.
 #
 # Prints, one line each: "shown MS X Y WIDTH HEIGHT FOCUS_TAKEN PERIOD" per flash, "typed N",
 # "received N" (keys that reached the native window), "focus-out N" (times it lost the focus),
@@ -21,7 +22,14 @@ e2e=$(cd "$(dirname "$0")" && pwd)
 source "$e2e/sessions.sh"
 enter_private_session "$@"
 source "$e2e/desktops.sh"
-kuvo=$(realpath "$1") tools=$(realpath "$2")
+tools=$(realpath "$2")
+if [ "$1" = reference ]; then
+    kuvo=$tools/mapwatch
+    program=("$kuvo" reference "$4")
+else
+    kuvo=$(realpath "$1")
+    program=("$kuvo")
+fi
 session=$3 duration=$4 count=$5 fullscreen=$6 platform=$7 record=${8:-}
 
 work=$(mktemp -d)
@@ -43,9 +51,9 @@ start_session "$session" 2>"$work/error" || error "$(head -n1 "$work/error")"
 trial="$work/trial"
 mkdir "$trial"
 printf 'SaveSettings=false\r\nMessage="Flash"\r\nInterval=1\r\nDuration=%s\r\n' "$duration" >"$trial/dreb.ini"
-kuvo_env=()
+kuvo_env=(-u QT_QPA_PLATFORM)
 [ "$platform" = - ] || kuvo_env=(QT_QPA_PLATFORM="$platform")
-(cd "$trial" && exec env "${kuvo_env[@]}" "$kuvo") >"$trial/kuvo.out" 2>"$trial/kuvo.err" &
+(cd "$trial" && exec env "${kuvo_env[@]}" "${program[@]}") >"$trial/kuvo.out" 2>"$trial/kuvo.err" &
 kuvo_pid=$!
 pids+=($kuvo_pid)
 main_window() { xdotool search --onlyvisible --name '^Quorvane$' | head -n1 | grep .; }
@@ -66,7 +74,9 @@ else
     wait_for 10 grep -q focused "$work/native" || error "the native window never had the focus"
 fi
 
-"$tools/mapwatch" fScreen "$count" >"$work/shown" 2>"$work/mapwatch.err" &
+priority=()
+chrt -f 10 true 2>/dev/null && priority=(chrt -f 10)
+"${priority[@]}" "$tools/mapwatch" fScreen "$count" >"$work/shown" 2>"$work/mapwatch.err" &
 watch_pid=$!
 pids+=($watch_pid)
 wait_for 10 test -s "$work/shown" || error "no flash window on XWayland: $(cat "$work/mapwatch.err")"
@@ -146,6 +156,7 @@ if [ -n "$recorder_pid" ]; then
     swaymsg -t get_outputs -r | grep -o '"refresh": [0-9]*' | head -n1 | awk '{ printf "frame %.2f\n", 1e6 / $2 }'
 fi
 
+[ "$1" != reference ] || exit 0
 # A Wayland session without XWayland: one line to say so, and status 1.
 nodisplay=0
 (cd "$work" && env -u DISPLAY "$kuvo") >"$work/nodisplay.out" 2>"$work/nodisplay.err" || nodisplay=$?

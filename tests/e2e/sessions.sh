@@ -24,6 +24,9 @@ enter_private_session() {
         set -e
         mount -t tmpfs -o mode=1777 tmpfs /tmp
         mkdir -m 1777 /tmp/.X11-unix
+        # The watcher may then take a real-time priority, so that a busy machine does not
+        # delay its events.
+        ulimit -r 10 2>/dev/null || true
         exec setpriv --reuid='$session_user' --regid='$session_user' --clear-groups bash "$@"' \
         bash "$0" "$@"
 }
