@@ -196,10 +196,10 @@ int watch(const std::string &caption, int count)
 }
 
 xcb_window_t createWindow(xcb_connection_t *c, const xcb_screen_t *screen, const std::string &caption,
-                          bool unmanaged, uint32_t events)
+                          uint32_t colour, bool unmanaged, uint32_t events)
 {
     const xcb_window_t w = xcb_generate_id(c);
-    const uint32_t values[] = {screen->black_pixel, unmanaged ? 1u : 0u, events};
+    const uint32_t values[] = {colour, unmanaged ? 1u : 0u, events};
     const int16_t x = int16_t((screen->width_in_pixels - 487) / 2),
                   y = int16_t((screen->height_in_pixels - 245) / 2);
     xcb_create_window(c, XCB_COPY_FROM_PARENT, w, screen->root, x, y, 487, 245, 0,
@@ -215,8 +215,11 @@ int reference(int duration)
     const Connection connection;
     xcb_connection_t *c = connection.c;
     const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
-    const xcb_window_t main = createWindow(c, screen, "Quorvane", false, XCB_EVENT_MASK_KEY_PRESS);
-    const xcb_window_t flash = createWindow(c, screen, "fScreen", true, 0);
+    const xcb_window_t main =
+        createWindow(c, screen, "Quorvane", screen->black_pixel, false, XCB_EVENT_MASK_KEY_PRESS);
+    // All blue, where KUVO's text is blue: the X server fills it at the map, with no client
+    // painting to wait for.
+    const xcb_window_t flash = createWindow(c, screen, "fScreen", 0x0000ff, true, 0);
     // A utility window that takes no input, as KUVO's flash window is: an XWayland compositor
     // gives the focus to any other unmanaged window.
     const auto atom = [c](const char *name) {

@@ -83,7 +83,10 @@ wait_for 10 test -s "$work/shown" || error "no flash window on XWayland: $(cat "
 
 recorder_pid=""
 if [ "$record" = record ] && [ "$session" = sway ]; then
-    wf-recorder -c ffv1 -f "$work/screen.mkv" >"$work/recorder.log" 2>&1 &
+    # The middle of the screen only, where the flash stands: copying and encoding the whole
+    # screen at every frame keeps the compositor and XWayland busy enough to move the X
+    # side's times by tens of milliseconds.
+    wf-recorder -g "320,256 640x512" -c ffv1 -f "$work/screen.mkv" >"$work/recorder.log" 2>&1 &
     recorder_pid=$!
     pids+=($recorder_pid)
     # It names its stream once the first frame is in.
@@ -143,7 +146,7 @@ sed 's/^/stderr /' "$trial/kuvo.err"
 if [ -n "$recorder_pid" ]; then
     # A flash's frames in the recording: the text is blue, which is the only thing on this
     # screen with a high blue-difference chroma.
-    read -r x y w h < <(awk '$1 == "shown" { print $3, $4, $5, $6; exit }' <(grep -v '^#' "$work/shown" | sed 's/^/shown /'))
+    read -r x y w h < <(grep -v '^#' "$work/shown" | awk '{ print $2 - 320, $3 - 256, $4, $5; exit }')
     ffmpeg -nostdin -loglevel error -i "$work/screen.mkv" \
         -vf "crop=$w:$h:$x:$y,signalstats,metadata=print:key=lavfi.signalstats.UMAX:file=-" -f null - \
         >"$work/frames" 2>"$work/ffmpeg.err" || echo "error ffmpeg: $(head -n1 "$work/ffmpeg.err")"
