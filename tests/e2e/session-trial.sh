@@ -132,7 +132,11 @@ if [ -n "$typist_pid" ]; then
     wait_for 10 test -s "$work/typed" || echo "error the typist failed: $(cat "$work/remotekeys.err" 2>/dev/null)"
     wait_for 10 sh -c "[ \"\$(grep -c '^key .' '$work/native')\" -ge $(cat "$work/typed") ]" || true
 fi
-[ -z "$recorder_pid" ] || { kill -INT "$recorder_pid"; wait "$recorder_pid" || true; }
+if [ -n "$recorder_pid" ]; then
+    # It writes the end of its file when interrupted; one that does not end is lost.
+    kill -INT "$recorder_pid"
+    wait_for 10 sh -c "! kill -0 $recorder_pid" || { kill -KILL "$recorder_pid"; echo "error wf-recorder did not end"; }
+fi
 kill "$kuvo_pid"
 wait "$kuvo_pid" 2>/dev/null || true
 

@@ -4,9 +4,11 @@
 
 session_user=65534
 
-# Runs the calling script again, with the same arguments, in a mount and network namespace of
-# its own (a private /tmp, and with it private X and Wayland sockets: abstract X sockets belong
-# to the network namespace) as an unprivileged user, since sway refuses root. Returns in the
+# Runs the calling script again, with the same arguments, in a mount, network and process
+# namespace of its own (a private /tmp, and with it private X and Wayland sockets: abstract X
+# sockets belong to the network namespace; and whatever a session starts in the background,
+# such as a bus that a program launched for itself, ends with the script, which is the
+# namespace's first process) as an unprivileged user, since sway refuses root. Returns in the
 # script run again; needs root. Ends the script with status 77 (skipped) without root.
 enter_private_session() {
     [ -n "${KUVO_PRIVATE_SESSION:-}" ] && return 0
@@ -15,12 +17,12 @@ enter_private_session() {
         exit 77
     fi
     local refused
-    if ! refused=$(unshare -mn true 2>&1); then
+    if ! refused=$(unshare -mnp --fork true 2>&1); then
         echo "SKIP: no private namespace here: $refused" >&2
         exit 77
     fi
     # shellcheck disable=SC2016 # expanded by the inner shell
-    exec unshare -mn --propagation private env KUVO_PRIVATE_SESSION=1 bash -c '
+    exec unshare -mnp --fork --kill-child --mount-proc --propagation private env KUVO_PRIVATE_SESSION=1 bash -c '
         set -e
         mount -t tmpfs -o mode=1777 tmpfs /tmp
         mkdir -m 1777 /tmp/.X11-unix
@@ -39,10 +41,10 @@ is_session() { [[ " $sessions " == *" $1 "* ]]; }
 # screen.
 session_packages() {
     case $1 in
-    sway) echo sway xwayland wtype wf-recorder ffmpeg ;;
+    sway) echo sway xwayland wtype dbus-daemon wf-recorder ffmpeg ;;
     mutter-wayland) echo mutter xwayland dbus-daemon ;;
     kwin_wayland) echo kwin-wayland xwayland dbus-daemon ;;
-    weston-wayland) echo weston xwayland ;;
+    weston-wayland) echo weston xwayland dbus-daemon ;;
     esac
 }
 
@@ -55,7 +57,8 @@ session_run() {
 wayland_socket() { find "$XDG_RUNTIME_DIR" -maxdepth 1 -type s -name 'wayland-*' -printf '%f\n' | head -n1 | grep .; }
 x_socket() { find /tmp/.X11-unix -maxdepth 1 -type s -name 'X*' -printf '%f\n' | head -n1 | grep .; }
 
-# A session bus of the session's own, for the compositors that want one.
+# A session bus of the session's own: the compositors that want one find it, and no program
+# launches one of its own.
 start_session_bus() {
     rm -f "$work/bus"
     session_run dbus-daemon --session --nofork --print-address=5 5>"$work/bus"
@@ -64,9 +67,9 @@ start_session_bus() {
     export DBUS_SESSION_BUS_ADDRESS
 }
 
-# Starts a session (sway, mutter-wayland, kwin_wayland or weston-wayland) on a headless output of 1280x1024
-# with XWayland, and exports what a program started in it finds: WAYLAND_DISPLAY, DISPLAY and,
-# where the compositor wants one, XAUTHORITY.
+# Starts a session (sway, mutter-wayland, kwin_wayland or weston-wayland) on a headless output
+# of 1280x1024 with XWayland, and exports what a program started in it finds: WAYLAND_DISPLAY,
+# DISPLAY, DBUS_SESSION_BUS_ADDRESS and, where the compositor wants one, XAUTHORITY.
 start_session() {
     local name=$1
     export HOME="$work/home" XDG_RUNTIME_DIR="$work/runtime" XDG_CONFIG_HOME="$work/home/.config"
@@ -74,6 +77,7 @@ start_session() {
     mkdir -p "$HOME"
     mkdir -p -m 700 "$XDG_RUNTIME_DIR"
     unset DISPLAY WAYLAND_DISPLAY XAUTHORITY
+    start_session_bus || return 1
     case $name in
     sway)
         printf 'xwayland force\noutput HEADLESS-1 resolution 1280x1024\n' >"$work/sway.config"
@@ -81,11 +85,9 @@ start_session() {
             sway -c "$work/sway.config"
         ;;
     mutter-wayland)
-        start_session_bus || return 1
         session_run mutter --wayland --headless --virtual-monitor 1280x1024
         ;;
     kwin_wayland)
-        start_session_bus || return 1
         # The installed binary carries a file capability, which an unprivileged user may not
         # run; a copy of it comes without.
         cp /usr/bin/kwin_wayland "$work/kwin_wayland"
