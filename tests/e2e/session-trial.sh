@@ -68,10 +68,12 @@ QT_QPA_PLATFORM=wayland "$tools/nativewindow" "${mode[@]}" >"$work/native" 2>"$w
 pids+=($!)
 if [ "$session" = weston-wayland ]; then
     # Weston's headless backend has no seat: no window has the keyboard focus there.
-    wait_for 10 grep -q painted "$work/native" || error "the native window was never painted"
+    wait_for 10 grep -q painted "$work/native" \
+        || error "the native window was never painted: $(head -n2 "$work/native.err")"
     echo noseat
 else
-    wait_for 10 grep -q focused "$work/native" || error "the native window never had the focus"
+    wait_for 10 grep -q focused "$work/native" \
+        || error "the native window never had the focus: $(head -n2 "$work/native.err")"
 fi
 
 priority=()
