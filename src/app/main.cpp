@@ -17,12 +17,18 @@ int main(int argc, char *argv[])
     QByteArrayList arguments;
     for (int i = 0; i < argc; ++i)
         arguments.append(argv[i]);
-    const QByteArray chosen = chosenPlatform(arguments, qgetenv("QT_QPA_PLATFORM"));
-    switch (choosePlatform(chosen, needsX11(chosen) && kuvo::x11::displayReachable())) {
+    const QByteArray commandLine = commandLinePlatform(arguments);
+    const QByteArray environment = qgetenv("QT_QPA_PLATFORM");
+    switch (
+        choosePlatform(commandLine, environment, needsX11(commandLine) && kuvo::x11::displayReachable())) {
     case PlatformChoice::NoX11:
         std::fputs("kuvo: cannot open an X11 display; KUVO needs one (on a Wayland session, XWayland).\n",
                    stderr);
         return 1;
+    case PlatformChoice::X11NotWanted:
+        std::fputs(notWantedNotice(environment, qgetenv("DISPLAY")).constData(), stderr);
+        qputenv("QT_QPA_PLATFORM", "xcb");
+        break;
     case PlatformChoice::X11:
         qputenv("QT_QPA_PLATFORM", "xcb");
         break;

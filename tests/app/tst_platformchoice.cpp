@@ -18,23 +18,36 @@ private slots:
         QTest::newRow("nothing chosen, X display") << none << QByteArray() << true << PlatformChoice::X11;
         QTest::newRow("nothing chosen, no X display")
             << none << QByteArray() << false << PlatformChoice::NoX11;
-        QTest::newRow("environment") << none << QByteArray("offscreen") << false << PlatformChoice::AsChosen;
-        QTest::newRow("wayland chosen") << none << QByteArray("wayland") << true << PlatformChoice::AsChosen;
+        QTest::newRow("blank environment") << none << QByteArray(" ") << true << PlatformChoice::X11;
+        // A session's preference for all Qt programs, as sway and KDE set-ups export it.
+        QTest::newRow("wayland in the environment")
+            << none << QByteArray("wayland") << true << PlatformChoice::X11NotWanted;
+        QTest::newRow("list starting with wayland")
+            << none << QByteArray("wayland;xcb") << true << PlatformChoice::X11NotWanted;
+        QTest::newRow("offscreen in the environment")
+            << none << QByteArray("offscreen") << true << PlatformChoice::X11NotWanted;
+        QTest::newRow("wayland in the environment, no X display")
+            << none << QByteArray("wayland") << false << PlatformChoice::NoX11;
+        QTest::newRow("xcb with options in the environment")
+            << none << QByteArray("xcb:nomitshm") << true << PlatformChoice::AsChosen;
+        QTest::newRow("xcb chosen, no X display")
+            << none << QByteArray("xcb") << false << PlatformChoice::NoX11;
         QTest::newRow("argument") << QByteArrayList{"kuvo", "-platform", "offscreen"} << QByteArray() << false
                                   << PlatformChoice::AsChosen;
         QTest::newRow("double-dash argument") << QByteArrayList{"kuvo", "--platform", "wayland"}
                                               << QByteArray() << true << PlatformChoice::AsChosen;
         QTest::newRow("argument wins over environment")
-            << QByteArrayList{"kuvo", "-platform", "xcb"} << QByteArray("offscreen") << false
+            << QByteArrayList{"kuvo", "-platform", "wayland"} << QByteArray("xcb") << true
+            << PlatformChoice::AsChosen;
+        QTest::newRow("last argument wins")
+            << QByteArrayList{"kuvo", "-platform", "offscreen", "-platform", "xcb"} << QByteArray() << false
             << PlatformChoice::NoX11;
-        QTest::newRow("xcb chosen, no X display")
-            << none << QByteArray("xcb") << false << PlatformChoice::NoX11;
-        QTest::newRow("xcb with options chosen")
-            << none << QByteArray("xcb:nomitshm") << true << PlatformChoice::AsChosen;
-        QTest::newRow("list starting with wayland")
-            << none << QByteArray("wayland;xcb") << false << PlatformChoice::AsChosen;
+        QTest::newRow("xcb argument over wayland environment")
+            << QByteArrayList{"kuvo", "-platform", "xcb"} << QByteArray("wayland") << true
+            << PlatformChoice::AsChosen;
         QTest::newRow("-platform without a name")
-            << QByteArrayList{"kuvo", "-platform"} << QByteArray() << true << PlatformChoice::X11;
+            << QByteArrayList{"kuvo", "-platform"} << QByteArray("wayland") << true
+            << PlatformChoice::X11NotWanted;
     }
     void choice()
     {
@@ -42,8 +55,17 @@ private slots:
         QFETCH(QByteArray, environment);
         QFETCH(bool, display);
         QFETCH(PlatformChoice, choice);
-        const QByteArray chosen = chosenPlatform(arguments, environment);
-        QCOMPARE(choosePlatform(chosen, display), choice);
+        const QByteArray commandLine = commandLinePlatform(arguments);
+        QCOMPARE(choosePlatform(commandLine, environment, needsX11(commandLine) && display), choice);
+    }
+
+    void notice()
+    {
+        const QByteArray line = notWantedNotice("wayland\n\x1b[2J", ":1");
+        QCOMPARE(line.count('\n'), 1);
+        QVERIFY(line.endsWith('\n'));
+        QVERIFY(!line.contains('\x1b'));
+        QVERIFY2(line.contains("QT_QPA_PLATFORM=wayland") && line.contains(":1"), line);
     }
 };
 

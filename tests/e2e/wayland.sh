@@ -1,24 +1,61 @@
 #!/bin/bash
-# On a Wayland session (a live compositor in WAYLAND_DISPLAY, qt6-wayland installed) KUVO runs
-# on XWayland, the X display in DISPLAY; without any X display it says so and ends with status 1.
-source "$(dirname "$0")/lib.sh"
-# openbox on Xvfb, and a headless weston in WAYLAND_DISPLAY.
-start_x "" weston
-unset QT_QPA_PLATFORM
-[ -e /usr/lib/x86_64-linux-gnu/qt6/plugins/platforms/libqwayland-generic.so ] \
-    || fail "qt6-wayland is not installed: this test would prove nothing"
-
-start_kuvo
-wait_focused KUVO
-key Return
-wait_focused Quorvane
-key alt+e
-wait_exit
-
+# KUVO on a Wayland session, headless with XWayland, as a user runs it: on XWayland, also when
+# QT_QPA_PLATFORM asks Qt programs for Wayland (PLATFORM, or "-" for nothing asked), which it
+# says in one line on stderr. Five flashes from Start, the first counted, shown on the X side
+# for Duration to Duration + 2 ms at one place, above a fullscreen native Wayland window that
+# keeps the focus and gets every key typed. Without an X display, one line says so and the
+# status is 1.
+#
+#   wayland.sh KUVO TOOLS SESSION PLATFORM    (TOOLS: the folder of mapwatch and the others)
+set -euo pipefail
+session=$3 platform=$4
+duration=40 flashes=5
+fail() {
+    echo "FAIL: on $session: $*" >&2
+    exit 1
+}
 status=0
-(cd "$work" && env -u DISPLAY "$kuvo") >"$work/nodisplay.out" 2>"$work/nodisplay.err" || status=$?
-[ "$status" -eq 1 ] || fail "without an X display kuvo ended with status $status: $(cat "$work/nodisplay.err")"
-[ "$(wc -l <"$work/nodisplay.err")" -eq 1 ] && grep -q "X11 display" "$work/nodisplay.err" \
-    && grep -q XWayland "$work/nodisplay.err" || fail "not one clear line: $(cat "$work/nodisplay.err")"
-[ ! -s "$work/nodisplay.out" ] || fail "output on stdout: $(cat "$work/nodisplay.out")"
+out=$(bash "$(dirname "$0")/session-trial.sh" "$1" "$2" "$session" "$duration" "$flashes" fullscreen \
+    "$platform") || status=$?
+[ "$status" != 77 ] || exit 77
+[ "$status" = 0 ] || fail "the trial ended with status $status: $out"
+echo "$out"
+! grep '^error' <<<"$out" || fail "no trial"
+
+shown=$(awk '$1 == "shown" { print $2 }' <<<"$out")
+[ "$(wc -l <<<"$shown")" = "$flashes" ] || fail "not $flashes flashes"
+# Duration to Duration + 2 ms. The watcher, at no real-time priority, reads a bare client's
+# flashes of exactly Duration as up to 2.5 ms off either way on a busy machine, and a sanitized
+# build is late now and then: the median must be within the bounds, every flash within 2 ms
+# below and half a 60 Hz frame above them, which a flash held up for a confirmation misses.
+median=$(sort -n <<<"$shown" | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }')
+awk -v d="$duration" -v m="$median" 'BEGIN { exit !(m >= d && m <= d + 2) }' \
+    || fail "flashes shown for a median of $median ms, not $duration to $((duration + 2)): $(tr "\n" " " <<<"$shown")"
+awk -v d="$duration" '$1 < d - 2 || $1 > d + 10 { bad = 1 } END { exit bad }' <<<"$shown" \
+    || fail "a flash was not shown for $((duration - 2)) to $((duration + 10)) ms: $(tr "\n" " " <<<"$shown")"
+[ "$(awk '$1 == "shown" { print $3, $4 }' <<<"$out" | sort -u | wc -l)" = 1 ] || fail "the flash moved"
+! awk '$1 == "shown" && $7 != 0 { bad = 1 } END { exit !bad }' <<<"$out" \
+    || fail "a flash took the X input focus"
+grep -qx "focus-out 0" <<<"$out" || fail "the native window lost the focus"
+if grep -q '^typed' <<<"$out"; then
+    [ "$(awk '$1 == "typed" { print $2 }' <<<"$out")" = "$(awk '$1 == "received" { print $2 }' <<<"$out")" ] \
+        || fail "keys typed into the native window were lost"
+fi
+
+if grep -qE "^stderr.*(runtime error|Sanitizer)" <<<"$out"; then
+    fail "sanitizer report above"
+fi
+notices=$(grep -c '^stderr.*QT_QPA_PLATFORM' <<<"$out" || true)
+if [ "$platform" = - ]; then
+    [ "$notices" = 0 ] || fail "a notice about QT_QPA_PLATFORM, which was not set"
+else
+    [ "$notices" = 1 ] && grep -q "^stderr.*QT_QPA_PLATFORM=$platform " <<<"$out" \
+        || fail "not one line on stderr for QT_QPA_PLATFORM=$platform"
+fi
+
+read -r _ nodisplay lines bytes message <<<"$(grep '^nodisplay' <<<"$out")"
+[ "$nodisplay" = 1 ] || fail "without an X display kuvo ended with status $nodisplay: $message"
+[ "$lines" = 1 ] && grep -q "X11 display" <<<"$message" && grep -q XWayland <<<"$message" \
+    || fail "without an X display, not one clear line: $message"
+[ "$bytes" = 0 ] || fail "without an X display, output on stdout"
 echo PASS

@@ -1,0 +1,268 @@
+// Times a window's showings from the X events alone, for an X server whose pixels cannot be
+// read (XWayland keeps no frame buffer of its own, and refuses to read the root window): an X
+// client of its own learns when the window of a given caption is mapped and unmapped, moved
+// onto the screen and off it, and takes a showing as the time it is both mapped and on the
+// screen. The first showing is counted like every other.
+//
+// And the yardstick it is read against: a bare X client that flashes an unmanaged window by
+// the clock alone, mapped for DURATION ms from before its map, once a second from the Enter
+// key in a main window of its own, named as KUVO names its windows.
+//
+//   mapwatch CAPTION COUNT        one line per showing: shown_ms x y width height focus_taken period_ms
+//   mapwatch reference DURATION   flashes "fScreen" from Enter in "Quorvane", until it is killed
+
+#include <xcb/xcb.h>
+
+#include <poll.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double msBetween(Clock::time_point from, Clock::time_point to)
+{
+    return std::chrono::duration<double, std::milli>(to - from).count();
+}
+
+template <class T> using Reply = std::unique_ptr<T, decltype(&std::free)>;
+template <class T> Reply<T> reply(T *p)
+{
+    return Reply<T>(p, &std::free);
+}
+
+struct Connection {
+    xcb_connection_t *c = xcb_connect(nullptr, nullptr);
+    Connection()
+    {
+        if (xcb_connection_has_error(c)) {
+            std::fprintf(stderr, "mapwatch: cannot open the display\n");
+            std::exit(2);
+        }
+    }
+    Connection(const Connection &) = delete;
+    ~Connection() { xcb_disconnect(c); }
+};
+
+std::string name(xcb_connection_t *c, xcb_window_t w)
+{
+    auto r = reply(xcb_get_property_reply(
+        c, xcb_get_property(c, 0, w, XCB_ATOM_WM_NAME, XCB_GET_PROPERTY_TYPE_ANY, 0, 256), nullptr));
+    if (!r)
+        return {};
+    return std::string(static_cast<const char *>(xcb_get_property_value(r.get())),
+                       xcb_get_property_value_length(r.get()));
+}
+
+// The top-level window (a child of the root) that holds a window of this caption, at most
+// one level down (a window manager's frame).
+std::optional<xcb_window_t> findTopLevel(xcb_connection_t *c, xcb_window_t root, const std::string &caption)
+{
+    auto tree = reply(xcb_query_tree_reply(c, xcb_query_tree(c, root), nullptr));
+    if (!tree)
+        return std::nullopt;
+    const xcb_window_t *children = xcb_query_tree_children(tree.get());
+    for (int i = 0; i < xcb_query_tree_children_length(tree.get()); ++i) {
+        if (name(c, children[i]) == caption)
+            return children[i];
+        auto inner = reply(xcb_query_tree_reply(c, xcb_query_tree(c, children[i]), nullptr));
+        if (!inner)
+            continue;
+        const xcb_window_t *grandchildren = xcb_query_tree_children(inner.get());
+        for (int j = 0; j < xcb_query_tree_children_length(inner.get()); ++j)
+            if (name(c, grandchildren[j]) == caption)
+                return children[i];
+    }
+    return std::nullopt;
+}
+
+xcb_window_t focusOf(xcb_connection_t *c, xcb_get_input_focus_cookie_t cookie)
+{
+    auto r = reply(xcb_get_input_focus_reply(c, cookie, nullptr));
+    return r ? r->focus : xcb_window_t(XCB_WINDOW_NONE);
+}
+
+int watch(const std::string &caption, int count)
+{
+    const Connection connection;
+    xcb_connection_t *c = connection.c;
+    const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    const uint32_t rootMask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+    xcb_change_window_attributes(c, screen->root, XCB_CW_EVENT_MASK, &rootMask);
+    xcb_flush(c);
+
+    // The program creates its window once; until then, every new window may be it.
+    std::optional<xcb_window_t> window;
+    for (int tries = 0; !window && tries < 2000; ++tries) {
+        window = findTopLevel(c, screen->root, caption);
+        if (!window)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    if (!window) {
+        std::fprintf(stderr, "mapwatch: no window \"%s\"\n", caption.c_str());
+        return 1;
+    }
+    auto attributes =
+        reply(xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, *window), nullptr));
+    auto geometry = reply(xcb_get_geometry_reply(c, xcb_get_geometry(c, *window), nullptr));
+    if (!attributes || !geometry)
+        return 1;
+    bool mapped = attributes->map_state != XCB_MAP_STATE_UNMAPPED;
+    int x = geometry->x, y = geometry->y, width = geometry->width, height = geometry->height;
+    const auto onScreen = [&] {
+        return x < screen->width_in_pixels && y < screen->height_in_pixels && x + width > 0 && y + height > 0;
+    };
+    if (mapped && onScreen()) {
+        std::fprintf(stderr, "mapwatch: \"%s\" is on the screen already\n", caption.c_str());
+        return 1;
+    }
+
+    std::printf("# shown_ms x y width height focus_taken period_ms\n");
+    std::fflush(stdout);
+    std::optional<Clock::time_point> shownAt, previous;
+    std::vector<xcb_get_input_focus_cookie_t> focusAsked;
+    int shownX = 0, shownY = 0;
+    pollfd fd{xcb_get_file_descriptor(c), POLLIN, 0};
+    for (int showings = 0; showings < count;) {
+        Reply<xcb_generic_event_t> e = reply(xcb_poll_for_event(c));
+        if (!e) {
+            if (xcb_connection_has_error(c))
+                return 1;
+            poll(&fd, 1, -1);
+            continue;
+        }
+        // The time the event arrived, before anything else is asked of the server.
+        const Clock::time_point now = Clock::now();
+        switch (e->response_type & 0x7f) {
+        case XCB_MAP_NOTIFY:
+            if (reinterpret_cast<xcb_map_notify_event_t *>(e.get())->window == *window)
+                mapped = true;
+            break;
+        case XCB_UNMAP_NOTIFY:
+            if (reinterpret_cast<xcb_unmap_notify_event_t *>(e.get())->window == *window)
+                mapped = false;
+            break;
+        case XCB_CONFIGURE_NOTIFY: {
+            const auto *configure = reinterpret_cast<xcb_configure_notify_event_t *>(e.get());
+            if (configure->window == *window) {
+                x = configure->x;
+                y = configure->y;
+                width = configure->width;
+                height = configure->height;
+            }
+            break;
+        }
+        case XCB_DESTROY_NOTIFY:
+            if (reinterpret_cast<xcb_destroy_notify_event_t *>(e.get())->window == *window) {
+                std::fprintf(stderr, "mapwatch: \"%s\" was destroyed\n", caption.c_str());
+                return 1;
+            }
+            break;
+        default:
+            break;
+        }
+        const bool shown = mapped && onScreen();
+        if (shown && !shownAt) {
+            shownAt = now;
+            shownX = x;
+            shownY = y;
+            // Whether the showing takes the keyboard focus: asked now and at its end, read later.
+            focusAsked.push_back(xcb_get_input_focus(c));
+            xcb_flush(c);
+        } else if (!shown && shownAt) {
+            focusAsked.push_back(xcb_get_input_focus(c));
+            bool focusTaken = false;
+            for (const auto cookie : focusAsked)
+                focusTaken = focusOf(c, cookie) == *window || focusTaken;
+            focusAsked.clear();
+            std::printf("%.2f %d %d %d %d %d %.2f\n", msBetween(*shownAt, now), shownX, shownY, width, height,
+                        focusTaken ? 1 : 0, previous ? msBetween(*previous, *shownAt) : -1.0);
+            std::fflush(stdout);
+            previous = shownAt;
+            shownAt.reset();
+            ++showings;
+        }
+    }
+    return 0;
+}
+
+xcb_window_t createWindow(xcb_connection_t *c, const xcb_screen_t *screen, const std::string &caption,
+                          uint32_t colour, bool unmanaged, uint32_t events)
+{
+    const xcb_window_t w = xcb_generate_id(c);
+    const uint32_t values[] = {colour, unmanaged ? 1u : 0u, events};
+    const int16_t x = int16_t((screen->width_in_pixels - 487) / 2),
+                  y = int16_t((screen->height_in_pixels - 245) / 2);
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, w, screen->root, x, y, 487, 245, 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual,
+                      XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT | XCB_CW_EVENT_MASK, values);
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8, caption.size(),
+                        caption.data());
+    return w;
+}
+
+int reference(int duration)
+{
+    const Connection connection;
+    xcb_connection_t *c = connection.c;
+    const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    const xcb_window_t main =
+        createWindow(c, screen, "Quorvane", screen->black_pixel, false, XCB_EVENT_MASK_KEY_PRESS);
+    // All blue, where KUVO's text is blue: the X server fills it at the map, with no client
+    // painting to wait for.
+    const xcb_window_t flash = createWindow(c, screen, "fScreen", 0x0000ff, true, 0);
+    // A utility window that takes no input, as KUVO's flash window is: an XWayland compositor
+    // gives the focus to any other unmanaged window.
+    const auto atom = [c](const char *name) {
+        auto r = reply(xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, std::strlen(name), name), nullptr));
+        return r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
+    };
+    const xcb_atom_t utility = atom("_NET_WM_WINDOW_TYPE_UTILITY");
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, flash, atom("_NET_WM_WINDOW_TYPE"), XCB_ATOM_ATOM, 32, 1,
+                        &utility);
+    const uint32_t noInput[9] = {1, 0};
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, flash, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS, 32, 9,
+                        noInput);
+    xcb_map_window(c, main);
+    xcb_flush(c);
+    // Any key starts it, as Enter starts KUVO.
+    bool started = false;
+    while (!started) {
+        Reply<xcb_generic_event_t> e = reply(xcb_wait_for_event(c));
+        if (!e)
+            return 1;
+        started = (e->response_type & 0x7f) == XCB_KEY_PRESS;
+    }
+    for (Clock::time_point next = Clock::now();; next += std::chrono::seconds(1)) {
+        std::this_thread::sleep_until(next);
+        const Clock::time_point start = Clock::now();
+        const uint32_t above = XCB_STACK_MODE_ABOVE;
+        xcb_configure_window(c, flash, XCB_CONFIG_WINDOW_STACK_MODE, &above);
+        xcb_map_window(c, flash);
+        xcb_flush(c);
+        std::this_thread::sleep_until(start + std::chrono::milliseconds(duration));
+        xcb_unmap_window(c, flash);
+        xcb_flush(c);
+    }
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc == 3 && std::strcmp(argv[1], "reference") == 0)
+        return reference(std::atoi(argv[2]));
+    if (argc == 3)
+        return watch(argv[1], std::atoi(argv[2]));
+    std::fprintf(stderr, "usage: mapwatch CAPTION COUNT | mapwatch reference DURATION\n");
+    return 2;
+}

@@ -1,0 +1,172 @@
+#!/bin/bash
+# One trial of the flash on a Wayland session, headless with XWayland, in a private namespace
+# as an unprivileged user: KUVO at Interval 1 and Duration DURATION on XWayland, with
+# QT_QPA_PLATFORM set to PLATFORM in its environment unless that is "-"; a native Wayland
+# window (fullscreen when asked) that has the focus and is typed into where the compositor
+# lets a program type; COUNT flashes from Start, the first counted, timed from the X events.
+# With `record`, the compositor's screen is recorded too, where it can (sway).
+#
+#   session-trial.sh KUVO TOOLS SESSION DURATION COUNT plain|fullscreen PLATFORM [record]
+#
+# TOOLS is the folder of mapwatch, nativewindow and remotekeys (bench/ in the build). KUVO
+# "reference" tries the yardstick instead, a bare X client that flashes by the clock alone.
+#
+# Prints, one line each: "shown MS X Y WIDTH HEIGHT FOCUS_TAKEN PERIOD" per flash, "typed N",
+# "received N" (keys that reached the native window), "focus-out N" (times it lost the focus),
+# "stderr LINE" for what KUVO wrote there, "recorded MS" per flash with text in the recording,
+# "frame MS" (the compositor's frame time), "nodisplay STATUS LINES" (KUVO without an X display),
+# "noseat" where the compositor has no keyboard, and "error TEXT" when the trial could not be
+# made.
+set -euo pipefail
+e2e=$(cd "$(dirname "$0")" && pwd)
+source "$e2e/sessions.sh"
+enter_private_session "$@"
+source "$e2e/desktops.sh"
+tools=$(realpath "$2")
+if [ "$1" = reference ]; then
+    kuvo=$tools/mapwatch
+    program=("$kuvo" reference "$4")
+else
+    kuvo=$(realpath "$1")
+    program=("$kuvo")
+fi
+session=$3 duration=$4 count=$5 fullscreen=$6 platform=$7 record=${8:-}
+
+work=$(mktemp -d)
+pids=()
+cleanup() {
+    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+    wait 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+error() {
+    echo "error $*"
+    exit 0
+}
+
+[ -x "$kuvo" ] && [ -x "$tools/mapwatch" ] \
+    || error "user $session_user cannot run $kuvo and $tools/mapwatch: a folder above them is closed to others"
+start_session "$session" 2>"$work/error" || error "$(head -n1 "$work/error")"
+trial="$work/trial"
+mkdir "$trial"
+printf 'SaveSettings=false\r\nMessage="Flash"\r\nInterval=1\r\nDuration=%s\r\n' "$duration" >"$trial/dreb.ini"
+kuvo_env=(-u QT_QPA_PLATFORM)
+[ "$platform" = - ] || kuvo_env=(QT_QPA_PLATFORM="$platform")
+(cd "$trial" && exec env "${kuvo_env[@]}" "${program[@]}") >"$trial/kuvo.out" 2>"$trial/kuvo.err" &
+kuvo_pid=$!
+pids+=($kuvo_pid)
+main_window() { xdotool search --onlyvisible --name '^Quorvane$' | head -n1 | grep .; }
+wait_for 20 main_window || error "no main window on XWayland: $(head -n3 "$trial/kuvo.err")"
+main=$(main_window)
+
+# The other window comes after KUVO's, as a user turns to another program: the compositor
+# gives a new window the focus.
+mode=()
+[ "$fullscreen" = fullscreen ] && mode=(fullscreen)
+QT_QPA_PLATFORM=wayland "$tools/nativewindow" "${mode[@]}" >"$work/native" 2>"$work/native.err" &
+pids+=($!)
+if [ "$session" = weston-wayland ]; then
+    # Weston's headless backend has no seat: no window has the keyboard focus there.
+    wait_for 10 grep -q painted "$work/native" \
+        || error "the native window was never painted: $(head -n2 "$work/native.err")"
+    echo noseat
+else
+    wait_for 10 grep -q focused "$work/native" \
+        || error "the native window never had the focus: $(head -n2 "$work/native.err")"
+fi
+
+priority=()
+chrt -f 10 true 2>/dev/null && priority=(chrt -f 10)
+"${priority[@]}" "$tools/mapwatch" fScreen "$count" >"$work/shown" 2>"$work/mapwatch.err" &
+watch_pid=$!
+pids+=($watch_pid)
+wait_for 10 test -s "$work/shown" || error "no flash window on XWayland: $(cat "$work/mapwatch.err")"
+
+recorder_pid=""
+if [ "$record" = record ] && [ "$session" = sway ]; then
+    # The middle of the screen only, where the flash stands: copying and encoding the whole
+    # screen at every frame keeps the compositor and XWayland busy enough to move the X
+    # side's times by tens of milliseconds.
+    wf-recorder -g "320,256 640x512" -c ffv1 -f "$work/screen.mkv" >"$work/recorder.log" 2>&1 &
+    recorder_pid=$!
+    pids+=($recorder_pid)
+    # It names its stream once the first frame is in.
+    wait_for 10 grep -q "Stream #0" "$work/recorder.log" || error "wf-recorder did not record: $(tail -n1 "$work/recorder.log")"
+fi
+
+# The keys go to the native window through the compositor: wtype's virtual keyboard on
+# wlroots (a new one may lose its first key, which is a Shift here), mutter's remote desktop
+# on GNOME.
+typist() {
+    local typed=0 letters=abcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvwx
+    until [ -e "$work/stop" ]; do
+        if wtype -k Shift_L -d 8 "$letters"; then
+            typed=$((typed + ${#letters}))
+        fi
+    done
+    echo "$typed" >"$work/typed"
+}
+typist_pid=""
+case $session in
+sway)
+    # A headless seat has no keyboard but the virtual ones: one that stays keeps the seat's
+    # keyboard, so that the native window does not lose its focus whenever a wtype ends.
+    wtype -s 3600000 &
+    pids+=($!)
+    typist &
+    typist_pid=$!
+    pids+=($typist_pid)
+    ;;
+mutter-wayland)
+    "$tools/remotekeys" "$work/stop" >"$work/typed" 2>"$work/remotekeys.err" &
+    pids+=($!)
+    typist_pid=$!
+    ;;
+esac
+
+# Started as a user starts it, with Enter in its main window, which does not have the focus.
+xdotool key --window "$main" Return 2>/dev/null
+status=0
+wait_for $((count * (2 + duration / 1000) + 10)) sh -c "! kill -0 $watch_pid" || status=1
+touch "$work/stop"
+if [ -n "$typist_pid" ]; then
+    wait_for 10 test -s "$work/typed" || echo "error the typist failed: $(cat "$work/remotekeys.err" 2>/dev/null)"
+    wait_for 10 sh -c "[ \"\$(grep -c '^key .' '$work/native')\" -ge $(cat "$work/typed") ]" || true
+fi
+if [ -n "$recorder_pid" ]; then
+    # It writes the end of its file when interrupted; one that does not end is lost.
+    kill -INT "$recorder_pid"
+    wait_for 10 sh -c "! kill -0 $recorder_pid" || { kill -KILL "$recorder_pid"; echo "error wf-recorder did not end"; }
+fi
+kill "$kuvo_pid"
+wait "$kuvo_pid" 2>/dev/null || true
+
+grep -v '^#' "$work/shown" | sed 's/^/shown /' || true
+[ "$status" = 0 ] || echo "error not all $count flashes were shown: $(cat "$work/mapwatch.err")"
+[ -n "$typist_pid" ] && echo "typed $(cat "$work/typed")"
+echo "received $(grep -c '^key .' "$work/native" || true)"
+echo "focus-out $(grep -c '^focus-out' "$work/native" || true)"
+sed 's/^/stderr /' "$trial/kuvo.err"
+
+if [ -n "$recorder_pid" ]; then
+    # A flash's frames in the recording: the text is blue, which is the only thing on this
+    # screen with a high blue-difference chroma.
+    read -r x y w h < <(grep -v '^#' "$work/shown" | awk '{ print $2 - 320, $3 - 256, $4, $5; exit }')
+    ffmpeg -nostdin -loglevel error -i "$work/screen.mkv" \
+        -vf "crop=$w:$h:$x:$y,signalstats,metadata=print:key=lavfi.signalstats.UMAX:file=-" -f null - \
+        >"$work/frames" 2>"$work/ffmpeg.err" || echo "error ffmpeg: $(head -n1 "$work/ffmpeg.err")"
+    awk '/pts_time:/ { sub(/.*pts_time:/, ""); t = $1 }
+         /UMAX=/ { sub(/.*UMAX=/, ""); on = $1 >= 200
+                   if (on && !shown) { start = t; shown = 1 }
+                   if (!on && shown) { printf "recorded %.2f\n", (t - start) * 1000; shown = 0 } }' "$work/frames"
+    # The recording has a frame whenever the screen changed; the compositor's frame is its
+    # output's refresh.
+    swaymsg -t get_outputs -r | grep -o '"refresh": [0-9]*' | head -n1 | awk '{ printf "frame %.2f\n", 1e6 / $2 }'
+fi
+
+[ "$1" != reference ] || exit 0
+# A Wayland session without XWayland: one line to say so, and status 1.
+nodisplay=0
+(cd "$work" && env -u DISPLAY "$kuvo") >"$work/nodisplay.out" 2>"$work/nodisplay.err" || nodisplay=$?
+echo "nodisplay $nodisplay $(wc -l <"$work/nodisplay.err") $(wc -c <"$work/nodisplay.out") $(head -n1 "$work/nodisplay.err")"

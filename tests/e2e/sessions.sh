@@ -1,0 +1,121 @@
+# Wayland sessions, each headless with XWayland, as a user's desktop runs an X program: sourced
+# by the end-to-end scripts and by tools/bench. The caller provides `work`, `pids` and
+# `wait_for` (desktops.sh), and has entered a private session with enter_private_session.
+
+session_user=65534
+
+# Runs the calling script again, with the same arguments, in a mount, network and process
+# namespace of its own (a private /tmp, and with it private X and Wayland sockets: abstract X
+# sockets belong to the network namespace; and whatever a session starts in the background,
+# such as a bus that a program launched for itself, ends with the script, which is the
+# namespace's first process) as an unprivileged user, since sway refuses root. Returns in the
+# script run again; needs root. Ends the script with status 77 (skipped) without root.
+enter_private_session() {
+    [ -n "${KUVO_PRIVATE_SESSION:-}" ] && return 0
+    if [ "$(id -u)" != 0 ]; then
+        echo "SKIP: a private Wayland session needs root, for its namespace" >&2
+        exit 77
+    fi
+    local refused
+    if ! refused=$(unshare -mnp --fork true 2>&1); then
+        echo "SKIP: no private namespace here: $refused" >&2
+        exit 77
+    fi
+    # shellcheck disable=SC2016 # expanded by the inner shell
+    exec unshare -mnp --fork --kill-child --mount-proc --propagation private env KUVO_PRIVATE_SESSION=1 bash -c '
+        set -e
+        mount -t tmpfs -o mode=1777 tmpfs /tmp
+        mkdir -m 1777 /tmp/.X11-unix
+        # The watcher may then take a real-time priority, so that a busy machine does not
+        # delay its events.
+        ulimit -r 10 2>/dev/null || true
+        exec setpriv --reuid='$session_user' --regid='$session_user' --clear-groups bash "$@"' \
+        bash "$0" "$@"
+}
+
+# Every session, in the benchmark's order (named apart from the X11 desktops of desktops.sh).
+sessions="sway mutter-wayland kwin_wayland weston-wayland"
+is_session() { [[ " $sessions " == *" $1 "* ]]; }
+
+# The Debian packages a session needs beside the test list's: the benchmark records sway's
+# screen.
+session_packages() {
+    case $1 in
+    sway) echo sway xwayland wtype dbus-daemon wf-recorder ffmpeg ;;
+    mutter-wayland) echo mutter xwayland dbus-daemon ;;
+    kwin_wayland) echo kwin-wayland xwayland dbus-daemon ;;
+    weston-wayland) echo weston xwayland dbus-daemon ;;
+    esac
+}
+
+# Runs a session's program in the background, ended with the script even when that is killed.
+session_run() {
+    setpriv --pdeathsig TERM "$@" >>"$work/session.log" 2>&1 &
+    pids+=($!)
+}
+
+wayland_socket() { find "$XDG_RUNTIME_DIR" -maxdepth 1 -type s -name 'wayland-*' -printf '%f\n' | head -n1 | grep .; }
+x_socket() { find /tmp/.X11-unix -maxdepth 1 -type s -name 'X*' -printf '%f\n' | head -n1 | grep .; }
+
+# A session bus of the session's own: the compositors that want one find it, and no program
+# launches one of its own.
+start_session_bus() {
+    rm -f "$work/bus"
+    session_run dbus-daemon --session --nofork --print-address=5 5>"$work/bus"
+    wait_for 10 test -s "$work/bus" || return 1
+    DBUS_SESSION_BUS_ADDRESS=$(head -n1 "$work/bus")
+    export DBUS_SESSION_BUS_ADDRESS
+}
+
+# Starts a session (sway, mutter-wayland, kwin_wayland or weston-wayland) on a headless output
+# of 1280x1024 with XWayland, and exports what a program started in it finds: WAYLAND_DISPLAY,
+# DISPLAY, DBUS_SESSION_BUS_ADDRESS and, where the compositor wants one, XAUTHORITY.
+start_session() {
+    local name=$1
+    export HOME="$work/home" XDG_RUNTIME_DIR="$work/runtime" XDG_CONFIG_HOME="$work/home/.config"
+    export XDG_SESSION_TYPE=wayland
+    mkdir -p "$HOME"
+    mkdir -p -m 700 "$XDG_RUNTIME_DIR"
+    unset DISPLAY WAYLAND_DISPLAY XAUTHORITY
+    start_session_bus || return 1
+    case $name in
+    sway)
+        printf 'xwayland force\noutput HEADLESS-1 resolution 1280x1024\n' >"$work/sway.config"
+        session_run env WLR_BACKENDS=headless WLR_RENDERER=pixman WLR_LIBINPUT_NO_DEVICES=1 \
+            sway -c "$work/sway.config"
+        ;;
+    mutter-wayland)
+        session_run mutter --wayland --headless --virtual-monitor 1280x1024
+        ;;
+    kwin_wayland)
+        # The installed binary carries a file capability, which an unprivileged user may not
+        # run; a copy of it comes without.
+        cp /usr/bin/kwin_wayland "$work/kwin_wayland"
+        session_run "$work/kwin_wayland" --virtual --xwayland --width 1280 --height 1024
+        ;;
+    weston-wayland)
+        session_run weston --backend=headless-backend.so --xwayland --width=1280 --height=1024 --idle-time=0
+        ;;
+    *)
+        echo "no session \"$name\"" >&2
+        return 1
+        ;;
+    esac
+    wait_for 20 wayland_socket || { echo "$name did not start: $(tail -n3 "$work/session.log")" >&2; return 1; }
+    WAYLAND_DISPLAY=$(wayland_socket)
+    wait_for 20 x_socket || { echo "$name started no XWayland: $(tail -n3 "$work/session.log")" >&2; return 1; }
+    DISPLAY=:$(x_socket | cut -c2-)
+    export WAYLAND_DISPLAY DISPLAY
+    if [ "$name" = sway ]; then
+        SWAYSOCK=$(find "$XDG_RUNTIME_DIR" -maxdepth 1 -type s -name 'sway-ipc.*' | head -n1)
+        export SWAYSOCK
+    fi
+    if [ "$name" = mutter-wayland ]; then
+        wait_for 20 sh -c 'ls "$XDG_RUNTIME_DIR"/.mutter-Xwaylandauth.*' || return 1
+        XAUTHORITY=$(ls "$XDG_RUNTIME_DIR"/.mutter-Xwaylandauth.* | head -n1)
+        export XAUTHORITY
+    fi
+    wait_for 20 xdpyinfo || { echo "$name: XWayland did not answer: $(tail -n3 "$work/session.log")" >&2; return 1; }
+    # An X window manager of the compositor's own takes XWayland's screen.
+    wait_for 20 wm_ready || { echo "$name: no X window manager on XWayland" >&2; return 1; }
+}
