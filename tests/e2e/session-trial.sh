@@ -55,7 +55,7 @@ kuvo_env=(-u QT_QPA_PLATFORM)
 [ "$platform" = - ] || kuvo_env=(QT_QPA_PLATFORM="$platform")
 (cd "$trial" && exec env "${kuvo_env[@]}" "${program[@]}") >"$trial/kuvo.out" 2>"$trial/kuvo.err" &
 kuvo_pid=$!
-pids+=($kuvo_pid)
+pids+=("$kuvo_pid")
 main_window() { xdotool search --onlyvisible --name '^Quorvane$' | head -n1 | grep .; }
 wait_for 20 main_window || error "no main window on XWayland: $(head -n3 "$trial/kuvo.err")"
 main=$(main_window)
@@ -80,7 +80,7 @@ priority=()
 chrt -f 10 true 2>/dev/null && priority=(chrt -f 10)
 "${priority[@]}" "$tools/mapwatch" fScreen "$count" >"$work/shown" 2>"$work/mapwatch.err" &
 watch_pid=$!
-pids+=($watch_pid)
+pids+=("$watch_pid")
 wait_for 10 test -s "$work/shown" || error "no flash window on XWayland: $(cat "$work/mapwatch.err")"
 
 recorder_pid=""
@@ -90,7 +90,7 @@ if [ "$record" = record ] && [ "$session" = sway ]; then
     # side's times by tens of milliseconds.
     wf-recorder -g "320,256 640x512" -c ffv1 -f "$work/screen.mkv" >"$work/recorder.log" 2>&1 &
     recorder_pid=$!
-    pids+=($recorder_pid)
+    pids+=("$recorder_pid")
     # It names its stream once the first frame is in.
     wait_for 10 grep -q "Stream #0" "$work/recorder.log" || error "wf-recorder did not record: $(tail -n1 "$work/recorder.log")"
 fi
@@ -116,7 +116,7 @@ sway)
     pids+=($!)
     typist &
     typist_pid=$!
-    pids+=($typist_pid)
+    pids+=("$typist_pid")
     ;;
 mutter-wayland)
     "$tools/remotekeys" "$work/stop" >"$work/typed" 2>"$work/remotekeys.err" &

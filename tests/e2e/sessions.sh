@@ -1,3 +1,5 @@
+# shellcheck shell=bash
+# shellcheck disable=SC2154 # `work` comes from desktops.sh, which the callers source first
 # Wayland sessions, each headless with XWayland, as a user's desktop runs an X program: sourced
 # by the end-to-end scripts and by tools/bench. The caller provides `work`, `pids` and
 # `wait_for` (desktops.sh), and has entered a private session with enter_private_session.
@@ -75,7 +77,8 @@ start_session() {
     export HOME="$work/home" XDG_RUNTIME_DIR="$work/runtime" XDG_CONFIG_HOME="$work/home/.config"
     export XDG_SESSION_TYPE=wayland
     mkdir -p "$HOME"
-    mkdir -p -m 700 "$XDG_RUNTIME_DIR"
+    mkdir -p "$XDG_RUNTIME_DIR"
+    chmod 700 "$XDG_RUNTIME_DIR"
     unset DISPLAY WAYLAND_DISPLAY XAUTHORITY
     start_session_bus || return 1
     case $name in
