@@ -6,8 +6,15 @@ kuvo=$(realpath "$1")
 work=$(mktemp -d)
 pids=()
 
+# A process that ended and was waited for may have passed its pid on to another program (pid
+# numbers come round again, after 32768 on some machines): only what is still a child of this
+# shell is ended.
 cleanup() {
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+    for pid in "${pids[@]}"; do
+        if [ "$(awk '/^PPid:/ { print $2 }' "/proc/$pid/status" 2>/dev/null)" = "$$" ]; then
+            kill "$pid" 2>/dev/null || true
+        fi
+    done
     wait 2>/dev/null || true
     rm -rf "$work"
 }
