@@ -71,7 +71,14 @@ stop_all() {
     local sockets
     # shellcheck disable=SC2046 # a list of process ids
     sockets=$(socket_files $(marked "KUVO_SCRATCH=$work"))
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+    # A process that ended and was waited for may have passed its pid on to another program
+    # (pid numbers come round again, after 32768 on some machines): only what is still a child
+    # of this shell is ended.
+    for pid in "${pids[@]}"; do
+        if [ "$(awk '/^PPid:/ { print $2 }' "/proc/$pid/status" 2>/dev/null)" = "$$" ]; then
+            kill "$pid" 2>/dev/null || true
+        fi
+    done
     wait 2>/dev/null || true
     pids=()
     end_marked "KUVO_SCRATCH=$work" || return 1

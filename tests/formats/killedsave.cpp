@@ -110,6 +110,8 @@ bool runOnce(Save save, const QString &path, const Content &next, std::optional<
     if (::pipe(pipe) != 0)
         std::exit(2);
     const pid_t child = startSave(save, path, next, pipe[1]);
+    if (child < 0)
+        std::exit(2);
     close(pipe[1]);
     char go = 0;
     const bool started = read(pipe[0], &go, 1) == 1;
