@@ -23,16 +23,38 @@ enter_private_session() {
         echo "SKIP: no private namespace here: $refused" >&2
         exit 77
     fi
+    # The private /tmp would hide a script or program that lies below the host's /tmp, and the
+    # unprivileged user may not reach one in a closed folder: the scripts of this folder and
+    # the programs and folders named by absolute paths are run from copies in the private /tmp.
     # shellcheck disable=SC2016 # expanded by the inner shell
     exec unshare -mnp --fork --kill-child --mount-proc --propagation private env KUVO_PRIVATE_SESSION=1 bash -c '
         set -e
-        mount -t tmpfs -o mode=1777 tmpfs /tmp
+        mount -t tmpfs -o mode=1777 tmpfs /mnt
+        mkdir -m 755 /mnt/stage
+        cp "$(dirname "$0")"/*.sh /mnt/stage/
+        args=() n=0
+        for arg in "$@"; do
+            n=$((n + 1))
+            if [[ $arg == /* && -f $arg ]]; then
+                mkdir -m 755 "/mnt/stage/$n"
+                cp "$arg" "/mnt/stage/$n/"
+                arg="/tmp/stage/$n/${arg##*/}"
+            elif [[ $arg == /* && -d $arg ]]; then
+                mkdir -m 755 "/mnt/stage/$n"
+                find "$arg" -maxdepth 1 -type f -perm -u+x -exec cp {} "/mnt/stage/$n/" \;
+                arg="/tmp/stage/$n"
+            fi
+            args+=("$arg")
+        done
+        chmod -R a+rX /mnt/stage
+        mount --move /mnt /tmp
         mkdir -m 1777 /tmp/.X11-unix
         # The watcher may then take a real-time priority, so that a busy machine does not
         # delay its events.
         ulimit -r 10 2>/dev/null || true
-        exec setpriv --reuid='$session_user' --regid='$session_user' --clear-groups bash "$@"' \
-        bash "$0" "$@"
+        exec setpriv --reuid='$session_user' --regid='$session_user' --clear-groups \
+            bash "/tmp/stage/${0##*/}" "${args[@]}"' \
+        "$(realpath "$0")" "$@"
 }
 
 # Every session, in the benchmark's order (named apart from the X11 desktops of desktops.sh).
