@@ -267,8 +267,9 @@ void TfScreen::HoldFor(int milliseconds)
     // A compositor paints the window some frames after the map: the screen is read back until
     // it shows the picture, for the flash's time at most. Past that, the wait goes on only while
     // the screen still shows what it showed before, so that nothing of the flash has been seen
-    // yet: kwin puts a newly mapped window up some 55 ms after the map.
-    if (expected_) {
+    // yet: kwin puts a newly mapped window up some 55 ms after the map. A flash of no time at all
+    // waits for nothing.
+    if (expected_ && duration.count() > 0) {
         bool seen = false;
         const auto look = [&] {
             seen = samplesOnScreen(*expected_);

@@ -19,7 +19,8 @@ namespace kuvo::x11 {
 void roundTrip();
 
 // Gives a window a black background, which the X server shows wherever the window has no
-// picture of its own yet (at each map, before the first paint) and after takeDown().
+// picture of its own yet (at each map, before the first paint) and after a takeDown() that
+// clears it.
 void setBlackBackground(unsigned long window);
 
 // A picture kept in the X server, for a window to show as its background: the server then
