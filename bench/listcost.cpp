@@ -21,8 +21,6 @@
 
 namespace {
 
-QElapsedTimer sinceStart;
-
 double ms(qint64 ns)
 {
     return double(ns) / 1e6;
@@ -130,10 +128,10 @@ void listRows(int entries, double &openMedian)
 // The program's windows as start-up builds them, with the list in the folder; then a key for
 // the main window's message box, posted as the window system would, and the longest time the
 // interface thread is unavailable while the list is read.
-void startupRow(int entries)
+void startupRow(int entries, const QElapsedTimer &sinceMain)
 {
     // What main() spent before the windows, not counting the writing of the files.
-    const double offset = ms(sinceStart.nsecsElapsed());
+    const double offset = ms(sinceMain.nsecsElapsed());
     writeMessages(entries);
     QFile settings(QStringLiteral("dreb.ini"));
     if (!settings.open(QIODevice::WriteOnly) || settings.write("SaveSettings=false\r\n") < 0)
@@ -182,7 +180,8 @@ void startupRow(int entries)
 
 int main(int argc, char *argv[])
 {
-    sinceStart.start();
+    QElapsedTimer sinceMain;
+    sinceMain.start();
     QApplication app(argc, argv);
     kuvo::initApplication();
     QTemporaryDir dir;
@@ -190,7 +189,7 @@ int main(int argc, char *argv[])
 
     // Start-up is timed in a process of its own, from its beginning.
     if (argc > 1 && qstrcmp(argv[1], "startup") == 0) {
-        startupRow(1'000'000);
+        startupRow(1'000'000, sinceMain);
         return 0;
     }
     std::printf("| measure | min | median | max | target |\n| --- | --- | --- | --- | --- |\n");

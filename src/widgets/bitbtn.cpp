@@ -95,7 +95,7 @@ BitBtn::BitBtn(ButtonKind kind, const QString &caption, QWidget *parent)
     : QPushButton(caption, parent), kind_(kind)
 {
     if (const auto look = lookOf(kind)) {
-        setIcon(QIcon(new StandardIconEngine(look->picture, this)));
+        setIcon(QIcon(new StandardIconEngine(look->picture, this))); // the icon owns its engine
         if (caption.isEmpty())
             setText(QString::fromLatin1(look->caption));
     }

@@ -136,25 +136,31 @@ private slots:
         QCOMPARE(msgs.SelectedMessage(), std::optional<QString>("b"));
     }
 
-    // The list has the focus when the window opens, with no entry current.
+    // The list has the focus when the window opens, with no entry current; Home and End go to
+    // the first and the last entry.
     void firstKeyInTheListPicks_data()
     {
-        QTest::addColumn<int>("key");
+        QTest::addColumn<QList<int>>("keys");
         QTest::addColumn<QString>("picked");
-        QTest::newRow("down") << int(Qt::Key_Down) << "a";
-        QTest::newRow("up") << int(Qt::Key_Up) << "a";
-        QTest::newRow("home") << int(Qt::Key_Home) << "a";
-        QTest::newRow("end") << int(Qt::Key_End) << "c";
+        QTest::newRow("down") << QList<int>{Qt::Key_Down} << "a";
+        QTest::newRow("up") << QList<int>{Qt::Key_Up} << "a";
+        QTest::newRow("home") << QList<int>{Qt::Key_Home} << "a";
+        QTest::newRow("end") << QList<int>{Qt::Key_End} << "c";
+        // As in a list, not along a row of a table.
+        QTest::newRow("down down home") << QList<int>{Qt::Key_Down, Qt::Key_Down, Qt::Key_Home} << "a";
+        QTest::newRow("down end") << QList<int>{Qt::Key_Down, Qt::Key_End} << "c";
+        QTest::newRow("end up") << QList<int>{Qt::Key_End, Qt::Key_Up} << "b";
     }
     void firstKeyInTheListPicks()
     {
-        QFETCH(int, key);
+        QFETCH(QList<int>, keys);
         QFETCH(QString, picked);
         writeBytes(MessagesFileName, "a\r\nb\r\nc\r\n");
         TfMsgs msgs(MessageLimit);
         whenModal([&](QWidget *) {
             QCOMPARE(QApplication::focusWidget(), msgs.MessageList);
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
+            for (const int key : keys)
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         });
         QCOMPARE(msgs.ShowModal(), int(kuvo::mrOk));
