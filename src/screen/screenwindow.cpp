@@ -241,6 +241,17 @@ bool TfScreen::ShowNow()
     background_.setAsBackground(winId());
     expected_ = composited_ ? samples() : std::nullopt;
     confirmedAt_.reset();
+    // The X server paints the picture as it maps the window: Qt need neither show it nor paint
+    // it, which would cost more processor time than all the rest of a flash.
+    const QPoint place = (QPointF(pos()) * devicePixelRatioF()).toPoint();
+    if (!background_.isNull() && kuvo::x11::mapAbove(winId(), place)) {
+        // Counted once the X server has mapped it, and painted it: that takes it a fraction of
+        // a millisecond, counting from the request would shorten every flash by it.
+        kuvo::x11::roundTrip();
+        mappedAt_ = FlashTiming::Clock::now();
+        mappedBehindQt_ = true;
+        return true;
+    }
     // X does not restack a window when it maps it: raised first, it maps above a fullscreen
     // window too.
     raise();
@@ -290,7 +301,7 @@ void TfScreen::HoldFor(int milliseconds)
 void TfScreen::HideNow()
 {
     using namespace std::chrono_literals;
-    if (isVisible()) {
+    if (mappedBehindQt_ || isVisible()) {
         // Qt's hiding does much work before it unmaps: the window is taken down first. Without a
         // compositor the windows below keep the flash's pixels until their programs repaint, so
         // it is blacked out as well; a compositor repaints them itself, and a black window
@@ -303,6 +314,7 @@ void TfScreen::HideNow()
                 QDeadlineTimer(100ms, Qt::PreciseTimer), [this] { return samplesGone(*expected_); }, 1ms))
             timing_.recordEndLag(FlashTiming::Clock::now() - unmapped);
     }
+    mappedBehindQt_ = false;
     hide();
     kuvo::x11::roundTrip();
     confirmedAt_.reset();

@@ -80,6 +80,8 @@ private:
     int border_ = 0;
     int captionHeight_ = 0;
     bool composited_ = false;
+    // Shown by mapping it straight away, which Qt does not know of.
+    bool mappedBehindQt_ = false;
     // What the window shows, for the message it was made for, here and in the X server.
     QImage picture_;
     QString pictureText_;

@@ -111,6 +111,21 @@ void ServerPicture::setAsBackground(unsigned long window) const
         xcb_change_window_attributes(c, xcb_window_t(window), XCB_CW_BACK_PIXMAP, &pixmap_);
 }
 
+bool mapAbove(unsigned long window, QPoint at)
+{
+    xcb_connection_t *c = connection();
+    if (!c)
+        return false;
+    // X does not restack a window when it maps it: raised first, it maps above a fullscreen
+    // window too. Qt moves a hidden window only as it shows it.
+    const uint32_t values[] = {uint32_t(at.x()), uint32_t(at.y()), XCB_STACK_MODE_ABOVE};
+    xcb_configure_window(c, xcb_window_t(window),
+                         XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_STACK_MODE, values);
+    xcb_map_window(c, xcb_window_t(window));
+    xcb_flush(c);
+    return true;
+}
+
 void takeDown(unsigned long window, bool clear)
 {
     if (xcb_connection_t *c = connection()) {

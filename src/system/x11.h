@@ -43,6 +43,11 @@ private:
     uint32_t pixmap_ = 0;
 };
 
+// Maps a window above every other one at this place of the screen (in its pixels), behind the
+// toolkit's back: for a window that needs none of its painting, its picture being its
+// background. False off X11.
+bool mapAbove(unsigned long window, QPoint at);
+
 // Takes a window off the screen at once, ahead of the toolkit's own bookkeeping for hiding it:
 // unmaps it, cleared to black first when `clear` is set (the background stays black after). Without a
 // compositor the windows of other programs that it uncovers keep its last picture until they repaint; what
