@@ -382,6 +382,35 @@ private slots:
         QDir::setCurrent(QDir::tempPath());
     }
 
+    // The box for a list that cannot be read comes once every window exists: a close while
+    // it is up (a termination signal, say) saves as any other.
+    void closeWhileTheListsErrorBoxIsUp()
+    {
+        QTemporaryDir dir;
+        QDir::setCurrent(dir.path());
+        writeBytes("dreb.ini", "SaveSettings=false\r\n");
+        // A regular file whose reading fails even for root.
+        QVERIFY(QFile::link("/proc/self/mem", "messages.txt"));
+        QString text;
+        int closedWhileUp = -1;
+        {
+            Windows windows;
+            QSignalSpy closed(fMain, &kuvo::Form::closed);
+            whenModal([&](QWidget *box) {
+                text = boxText(box);
+                QFile::remove("messages.txt");
+                fMain->close();
+                closedWhileUp = int(closed.size());
+                clickButton(box);
+            });
+            QVERIFY(QTest::qWaitFor([&] { return closedWhileUp >= 0; }));
+        }
+        QVERIFY2(text.startsWith("Cannot read \""), qPrintable(text));
+        QCOMPARE(closedWhileUp, 1);
+        QCOMPARE(readBytes("messages.txt"), QByteArray());
+        QDir::setCurrent(QDir::tempPath());
+    }
+
     void addMessage()
     {
         Program program("");
