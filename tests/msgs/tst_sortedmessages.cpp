@@ -78,12 +78,18 @@ private slots:
         const QStringList lines{"pear",  "Apple", "apple", "",  QString::fromUtf8("Éclair"),
                                 "APPLE", "eagle", "pear",  "b", "ÉCLAIR",
                                 "éclair"};
-        SortedMessages one(locale);
-        for (const QString &line : lines)
-            one.add(line);
-        SortedMessages all(locale);
-        all.assign(lines);
-        QCOMPARE(all.items(), one.items());
+        const auto addedOneByOne = [&locale](const QStringList &texts) {
+            SortedMessages list(locale);
+            for (const QString &text : texts)
+                list.add(text);
+            return list.items();
+        };
+        const auto assigned = [&locale](const QStringList &texts) {
+            SortedMessages list(locale);
+            list.assign(texts);
+            return list.items();
+        };
+        QCOMPARE(assigned(lines), addedOneByOne(lines));
 
         // Hundreds of entries equal but for case, among others: beyond the few elements that a
         // sort puts in order by insertion, which keeps equal ones in place whether or not the
@@ -96,12 +102,7 @@ private slots:
                     word[bit] = word[bit].toUpper();
             many << word << (i % 5 ? QStringLiteral("other") : QStringLiteral("Other"));
         }
-        SortedMessages manyOne(locale);
-        for (const QString &line : many)
-            manyOne.add(line);
-        SortedMessages manyAll(locale);
-        manyAll.assign(many);
-        QCOMPARE(manyAll.items(), manyOne.items());
+        QCOMPARE(assigned(many), addedOneByOne(many));
 
         // A file long enough to be sorted in parts: every "other" before every "same", each
         // in file order.
@@ -110,9 +111,7 @@ private slots:
             longFile += many;
         for (const QString &line : longFile)
             (line.compare(QStringLiteral("other"), Qt::CaseInsensitive) == 0 ? others : sames) << line;
-        SortedMessages longAll(locale);
-        longAll.assign(longFile);
-        QCOMPARE(longAll.items(), others + sames);
+        QCOMPARE(assigned(longFile), others + sames);
     }
 
     void containsIsExact()
