@@ -8,7 +8,8 @@
 xcb_get_image_reply_t *xcb_get_image_reply(xcb_connection_t *c, xcb_get_image_cookie_t cookie,
                                            xcb_generic_error_t **e)
 {
-    typedef xcb_get_image_reply_t *(*Real)(xcb_connection_t *, xcb_get_image_cookie_t, xcb_generic_error_t **);
+    typedef xcb_get_image_reply_t *(*Real)(xcb_connection_t *, xcb_get_image_cookie_t,
+                                           xcb_generic_error_t **);
     const Real real = (Real)dlsym(RTLD_NEXT, "xcb_get_image_reply");
     free(real(c, cookie, NULL));
     if (e) {
