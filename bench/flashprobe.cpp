@@ -9,6 +9,8 @@
 //   flashprobe window CAPTION [fullscreen]        a focused window that reports the keys it gets
 //   flashprobe owned SELECTION                    succeeds when the selection has an owner
 
+#include "probing.h"
+
 #include <xcb/xcb.h>
 
 #include <fcntl.h>
@@ -32,18 +34,10 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double msSince(Clock::time_point start, Clock::time_point t = Clock::now())
-{
-    return std::chrono::duration<double, std::milli>(t - start).count();
-}
-
-template <class T> using Reply = std::unique_ptr<T, decltype(&std::free)>;
-template <class T> Reply<T> reply(T *p)
-{
-    return Reply<T>(p, &std::free);
-}
+using probing::Clock;
+using probing::msBetween;
+using probing::reply;
+using probing::Reply;
 
 struct Display {
     xcb_connection_t *c = xcb_connect(nullptr, nullptr);
@@ -63,15 +57,7 @@ struct Display {
     }
     ~Display() { xcb_disconnect(c); }
 
-    std::string name(xcb_window_t w)
-    {
-        auto r = reply(xcb_get_property_reply(
-            c, xcb_get_property(c, 0, w, XCB_ATOM_WM_NAME, XCB_GET_PROPERTY_TYPE_ANY, 0, 256), nullptr));
-        if (!r)
-            return {};
-        return std::string(static_cast<const char *>(xcb_get_property_value(r.get())),
-                           xcb_get_property_value_length(r.get()));
-    }
+    std::string name(xcb_window_t w) { return probing::windowName(c, w); }
 
     // The window of this caption at or below `w`, two levels deep (frame, client).
     std::optional<xcb_window_t> find(xcb_window_t w, const std::string &caption, int depth = 2)
@@ -328,10 +314,10 @@ int watchFlashes(const char *frameBuffer, const std::string &caption, int count)
         Seen last = Seen::Other;
         const auto over = [&] {
             const bool goneOrUnmapped =
-                showing.gone || (showing.clientUnmapped && msSince(*showing.clientUnmapped) > 30);
+                showing.gone || (showing.clientUnmapped && msBetween(*showing.clientUnmapped) > 30);
             const auto end = showing.gone ? showing.gone : showing.clientUnmapped;
             return goneOrUnmapped && (!showing.on || showing.off)
-                   && (last != Seen::Black || msSince(*end) > 100);
+                   && (last != Seen::Black || msBetween(*end) > 100);
         };
         std::optional<Clock::time_point> lastLook;
         while (!over()) {
@@ -339,7 +325,7 @@ int watchFlashes(const char *frameBuffer, const std::string &caption, int count)
             const bool content = last == Seen::Text;
             const Clock::time_point now = Clock::now();
             if (lastLook) {
-                const double gap = msSince(*lastLook, now);
+                const double gap = msBetween(*lastLook, now);
                 showing.longestGapMs = std::max(showing.longestGapMs, gap);
                 if (last == Seen::Black)
                     (showing.on ? showing.blackAfterMs : showing.blackBeforeMs) += gap;
@@ -355,7 +341,7 @@ int watchFlashes(const char *frameBuffer, const std::string &caption, int count)
             while (auto ev = reply(xcb_poll_for_event(d.c)))
                 handle(ev.get());
             const auto end = showing.gone ? showing.gone : showing.clientUnmapped;
-            if (end && !showing.on && msSince(*end) > 50)
+            if (end && !showing.on && msBetween(*end) > 50)
                 break;
             std::this_thread::sleep_for(std::chrono::microseconds(200));
         }
@@ -373,13 +359,13 @@ int watchFlashes(const char *frameBuffer, const std::string &caption, int count)
         }
         activeAsked.clear();
 
-        const double period = previousMap ? msSince(*previousMap, mapped) : -1;
+        const double period = previousMap ? msBetween(*previousMap, mapped) : -1;
         previousMap = mapped;
         ++flash;
         const int changed = showing.activeChanged ? 1 : 0;
         if (showing.on && showing.place)
-            std::printf("%.2f %.2f %.2f %.2f 0 %d %d %d %.2f %.2f %.2f\n", msSince(mapped, *showing.on),
-                        msSince(*showing.on, *showing.off), msSince(*showing.off, *showing.gone), period,
+            std::printf("%.2f %.2f %.2f %.2f 0 %d %d %d %.2f %.2f %.2f\n", msBetween(mapped, *showing.on),
+                        msBetween(*showing.on, *showing.off), msBetween(*showing.off, *showing.gone), period,
                         showing.place->first, showing.place->second, changed, showing.longestGapMs,
                         showing.blackBeforeMs, showing.blackAfterMs);
         else
@@ -422,7 +408,7 @@ int typeInto(const std::string &caption, bool fullscreen)
     for (;;) {
         // Asked as a pager would (source 2), which every window manager honours; a window
         // manager that still gives no focus within a second gets it set directly.
-        if (mapped && !focused && msSince(*mapped) > 1000) {
+        if (mapped && !focused && msBetween(*mapped) > 1000) {
             xcb_set_input_focus(d.c, XCB_INPUT_FOCUS_POINTER_ROOT, w, XCB_CURRENT_TIME);
             xcb_flush(d.c);
             mapped = Clock::now();
@@ -486,11 +472,11 @@ int launch(const std::string &caption, char **command)
         execvp(command[0], command);
         _exit(127);
     }
-    while (msSince(start) < 20000) {
+    while (msBetween(start) < 20000) {
         auto e = d.next(100);
         if (e && (e->response_type & 0x7f) == XCB_MAP_NOTIFY
             && d.find(reinterpret_cast<xcb_map_notify_event_t *>(e.get())->window, caption)) {
-            std::printf("%.2f %d\n", msSince(start), int(child));
+            std::printf("%.2f %d\n", msBetween(start), int(child));
             return 0;
         }
     }

@@ -11,6 +11,8 @@
 //   mapwatch CAPTION COUNT        one line per showing: shown_ms x y width height focus_taken period_ms
 //   mapwatch reference DURATION   flashes "fScreen" from Enter in "Quorvane", until it is killed
 
+#include "probing.h"
+
 #include <xcb/xcb.h>
 
 #include <poll.h>
@@ -27,18 +29,10 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double msBetween(Clock::time_point from, Clock::time_point to)
-{
-    return std::chrono::duration<double, std::milli>(to - from).count();
-}
-
-template <class T> using Reply = std::unique_ptr<T, decltype(&std::free)>;
-template <class T> Reply<T> reply(T *p)
-{
-    return Reply<T>(p, &std::free);
-}
+using probing::Clock;
+using probing::msBetween;
+using probing::reply;
+using probing::Reply;
 
 struct Connection {
     xcb_connection_t *c = xcb_connect(nullptr, nullptr);
@@ -53,16 +47,6 @@ struct Connection {
     ~Connection() { xcb_disconnect(c); }
 };
 
-std::string name(xcb_connection_t *c, xcb_window_t w)
-{
-    auto r = reply(xcb_get_property_reply(
-        c, xcb_get_property(c, 0, w, XCB_ATOM_WM_NAME, XCB_GET_PROPERTY_TYPE_ANY, 0, 256), nullptr));
-    if (!r)
-        return {};
-    return std::string(static_cast<const char *>(xcb_get_property_value(r.get())),
-                       xcb_get_property_value_length(r.get()));
-}
-
 // The top-level window (a child of the root) that holds a window of this caption, at most
 // one level down (a window manager's frame).
 std::optional<xcb_window_t> findTopLevel(xcb_connection_t *c, xcb_window_t root, const std::string &caption)
@@ -72,14 +56,14 @@ std::optional<xcb_window_t> findTopLevel(xcb_connection_t *c, xcb_window_t root,
         return std::nullopt;
     const xcb_window_t *children = xcb_query_tree_children(tree.get());
     for (int i = 0; i < xcb_query_tree_children_length(tree.get()); ++i) {
-        if (name(c, children[i]) == caption)
+        if (probing::windowName(c, children[i]) == caption)
             return children[i];
         auto inner = reply(xcb_query_tree_reply(c, xcb_query_tree(c, children[i]), nullptr));
         if (!inner)
             continue;
         const xcb_window_t *grandchildren = xcb_query_tree_children(inner.get());
         for (int j = 0; j < xcb_query_tree_children_length(inner.get()); ++j)
-            if (name(c, grandchildren[j]) == caption)
+            if (probing::windowName(c, grandchildren[j]) == caption)
                 return children[i];
     }
     return std::nullopt;
