@@ -23,10 +23,10 @@ entry 0                            # "apple"
 key Return
 wait_focused Quorvane
 type_text " pie"
-# The first Alt+A adds "apple pie"; once that is done, the next one is refused with a box.
-key alt+a
-wait_for 5 sh -c 'xdotool key alt+a; sleep 0.3; xdotool search --onlyvisible --name "^KUVO\$" | grep -q .' \
-    || fail "adding the same message twice was not refused"
+# The first Alt+A adds "apple pie"; a shortcut clicks at once, so the next one, handled after
+# it, is refused with a box.
+key alt+a alt+a
+wait_for 5 visible_window KUVO || fail "adding the same message twice was not refused"
 key Return
 wait_focused Quorvane
 
