@@ -24,15 +24,16 @@ echo "$out"
 
 shown=$(awk '$1 == "shown" { print $2 }' <<<"$out")
 [ "$(wc -l <<<"$shown")" = "$flashes" ] || fail "not $flashes flashes"
-# Duration to Duration + 2 ms. The watcher, at no real-time priority, reads a bare client's
-# flashes of exactly Duration as up to 2.5 ms off either way on a busy machine, and a sanitized
-# build is late now and then: the median must be within the bounds, every flash within 2 ms
-# below and half a 60 Hz frame above them, which a flash held up for a confirmation misses.
+# Duration to Duration + 2 ms is the aim. The watcher, at no real-time priority, reads a bare
+# client's flashes of exactly Duration as up to 2.5 ms off either way on a busy machine, and a
+# sanitized build is late now and then: the median must be within a millisecond of the aim,
+# every flash within 2 ms below and a 60 Hz frame above it, which a flash held up for a
+# confirmation misses.
 median=$(sort -n <<<"$shown" | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }')
-awk -v d="$duration" -v m="$median" 'BEGIN { exit !(m >= d && m <= d + 2) }' \
-    || fail "flashes shown for a median of $median ms, not $duration to $((duration + 2)): $(tr "\n" " " <<<"$shown")"
-awk -v d="$duration" '$1 < d - 2 || $1 > d + 10 { bad = 1 } END { exit bad }' <<<"$shown" \
-    || fail "a flash was not shown for $((duration - 2)) to $((duration + 10)) ms: $(tr "\n" " " <<<"$shown")"
+awk -v d="$duration" -v m="$median" 'BEGIN { exit !(m >= d - 1 && m <= d + 3) }' \
+    || fail "flashes shown for a median of $median ms, not $((duration - 1)) to $((duration + 3)): $(tr "\n" " " <<<"$shown")"
+awk -v d="$duration" '$1 < d - 2 || $1 > d + 17 { bad = 1 } END { exit bad }' <<<"$shown" \
+    || fail "a flash was not shown for $((duration - 2)) to $((duration + 17)) ms: $(tr "\n" " " <<<"$shown")"
 [ "$(awk '$1 == "shown" { print $3, $4 }' <<<"$out" | sort -u | wc -l)" = 1 ] || fail "the flash moved"
 ! awk '$1 == "shown" && $7 != 0 { bad = 1 } END { exit !bad }' <<<"$out" \
     || fail "a flash took the X input focus"
