@@ -146,9 +146,28 @@ int watch(const std::string &caption, int count)
             break;
         }
         case XCB_DESTROY_NOTIFY:
+            // Qt makes a window anew when its screen goes away, as XWayland's first output may
+            // just after the program has started: the window of that caption is looked for again.
             if (reinterpret_cast<xcb_destroy_notify_event_t *>(e.get())->window == *window) {
-                std::fprintf(stderr, "mapwatch: \"%s\" was destroyed\n", caption.c_str());
-                return 1;
+                mapped = false;
+                std::optional<xcb_window_t> found;
+                for (int tries = 0; !found && tries < 200; ++tries) {
+                    found = findTopLevel(c, screen->root, caption);
+                    if (!found)
+                        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                }
+                if (!found) {
+                    std::fprintf(stderr, "mapwatch: \"%s\" was destroyed\n", caption.c_str());
+                    return 1;
+                }
+                window = found;
+                auto again =
+                    reply(xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, *found), nullptr));
+                auto where = reply(xcb_get_geometry_reply(c, xcb_get_geometry(c, *found), nullptr));
+                if (!again || !where)
+                    return 1;
+                mapped = again->map_state != XCB_MAP_STATE_UNMAPPED;
+                x = where->x, y = where->y, width = where->width, height = where->height;
             }
             break;
         default:
@@ -166,7 +185,7 @@ int watch(const std::string &caption, int count)
             focusAsked.push_back(xcb_get_input_focus(c));
             bool focusTaken = false;
             for (const auto cookie : focusAsked)
-                focusTaken = focusOf(c, cookie) == *window || focusTaken;
+                focusTaken = focusOf(c, cookie) == window.value_or(XCB_WINDOW_NONE) || focusTaken;
             focusAsked.clear();
             std::printf("%.2f %d %d %d %d %d %.2f\n", msBetween(*shownAt, now), shownX, shownY, width, height,
                         focusTaken ? 1 : 0, previous ? msBetween(*previous, *shownAt) : -1.0);
