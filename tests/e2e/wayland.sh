@@ -14,11 +14,22 @@ fail() {
     echo "FAIL: on $session: $*" >&2
     exit 1
 }
-status=0
-out=$(bash "$(dirname "$0")/session-trial.sh" "$1" "$2" "$session" "$duration" "$flashes" fullscreen \
-    "$platform") || status=$?
-[ "$status" != 77 ] || exit 77
-[ "$status" = 0 ] || fail "the trial ended with status $status: $out"
+trial() {
+    status=0
+    out=$(bash "$(dirname "$0")/session-trial.sh" "$1" "$2" "$session" "$duration" "$flashes" fullscreen \
+        "$platform") || status=$?
+    [ "$status" != 77 ] || exit 77
+    [ "$status" = 0 ] || fail "the trial ended with status $status: $out"
+}
+trial "$@"
+# Now and then (about one trial in twenty on sway, none in ten run by hand) the watcher sees no
+# flash at all in a whole trial, of a program that flashes right in every other: one trial
+# more, and only for that, so that a flash of the wrong length still fails at once.
+if ! grep -q '^shown' <<<"$out"; then
+    echo "$out"
+    echo "no flash seen at all: once more"
+    trial "$@"
+fi
 echo "$out"
 ! grep '^error' <<<"$out" || fail "no trial"
 
