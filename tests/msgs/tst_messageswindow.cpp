@@ -157,13 +157,21 @@ private slots:
         QFETCH(QString, picked);
         writeBytes(MessagesFileName, "a\r\nb\r\nc\r\n");
         TfMsgs msgs(MessageLimit);
-        whenModal([&](QWidget *) {
-            QCOMPARE(QApplication::focusWidget(), msgs.MessageList);
+        QWidget *focused = nullptr;
+        whenModal([&](QWidget *window) {
+            // The window is activated, and its list focused, some events after it comes up.
+            focused = focusIn(window);
+            if (focused != msgs.MessageList) {
+                msgs.close();
+                return;
+            }
             for (const int key : keys)
-                QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+                QTest::keyClick(focused, Qt::Key(key));
+            QTest::keyClick(focused, Qt::Key_Return);
         });
-        QCOMPARE(msgs.ShowModal(), int(kuvo::mrOk));
+        const int result = msgs.ShowModal();
+        QCOMPARE(focused, msgs.MessageList);
+        QCOMPARE(result, int(kuvo::mrOk));
         QCOMPARE(msgs.SelectedMessage(), std::optional<QString>(picked));
     }
 
@@ -182,8 +190,9 @@ private slots:
         writeBytes(MessagesFileName, "a\r\nb\r\n");
         TfMsgs msgs(MessageLimit);
         QString focused;
-        whenModal([&](QWidget *) {
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        whenModal([&](QWidget *window) {
+            if (QWidget *list = focusIn(window))
+                QTest::keyClick(list, Qt::Key_Down);
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::KeyboardModifiers(modifiers));
             if (auto *button = qobject_cast<QPushButton *>(QApplication::focusWidget()))
                 focused = button->text();
