@@ -6,13 +6,19 @@
 //
 // And the yardstick it is read against: a bare X client that flashes an unmanaged window by
 // the clock alone, mapped for DURATION ms from before its map, once a second from the Enter
-// key in a main window of its own, named as KUVO names its windows.
+// key in a main window of its own, named as KUVO names its windows. And a second yardstick that
+// times the flash from what the compositor reports instead: it presents the blue picture with
+// the X Present extension, whose completion XWayland ties to the compositor's frame, and holds
+// it for DURATION ms from that frame's time.
 //
 //   mapwatch CAPTION COUNT        one line per showing: shown_ms x y width height focus_taken period_ms
 //   mapwatch reference DURATION   flashes "fScreen" from Enter in "Quorvane", until it is killed
+//   mapwatch present DURATION     the same, timed from the Present completion; on stderr, per
+//                                 flash: "complete MS_AFTER_MAP MS_ARRIVED_AFTER_FRAME"
 
 #include "probing.h"
 
+#include <xcb/present.h>
 #include <xcb/xcb.h>
 
 #include <poll.h>
@@ -23,6 +29,7 @@
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <ratio>
 #include <string>
 #include <thread>
 #include <vector>
@@ -213,11 +220,13 @@ xcb_window_t createWindow(xcb_connection_t *c, const xcb_screen_t *screen, const
     return w;
 }
 
-int reference(int duration)
+// The yardsticks' two windows; a key in the main one starts the flashing.
+struct Yardstick {
+    xcb_window_t main = 0, flash = 0;
+};
+
+Yardstick startYardstick(xcb_connection_t *c, const xcb_screen_t *screen)
 {
-    const Connection connection;
-    xcb_connection_t *c = connection.c;
-    const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
     const xcb_window_t main =
         createWindow(c, screen, "Quorvane", screen->black_pixel, false, XCB_EVENT_MASK_KEY_PRESS);
     // All blue, where KUVO's text is blue: the X server fills it at the map, with no client
@@ -237,14 +246,29 @@ int reference(int duration)
                         noInput);
     xcb_map_window(c, main);
     xcb_flush(c);
-    // Any key starts it, as Enter starts KUVO.
-    bool started = false;
-    while (!started) {
+    return {main, flash};
+}
+
+// Any key starts it, as Enter starts KUVO.
+bool waitForKey(xcb_connection_t *c)
+{
+    for (;;) {
         Reply<xcb_generic_event_t> e = reply(xcb_wait_for_event(c));
         if (!e)
-            return 1;
-        started = (e->response_type & 0x7f) == XCB_KEY_PRESS;
+            return false;
+        if ((e->response_type & 0x7f) == XCB_KEY_PRESS)
+            return true;
     }
+}
+
+int reference(int duration)
+{
+    const Connection connection;
+    xcb_connection_t *c = connection.c;
+    const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    const xcb_window_t flash = startYardstick(c, screen).flash;
+    if (!waitForKey(c))
+        return 1;
     for (Clock::time_point next = Clock::now();; next += std::chrono::seconds(1)) {
         std::this_thread::sleep_until(next);
         const Clock::time_point start = Clock::now();
@@ -258,14 +282,102 @@ int reference(int duration)
     }
 }
 
+// The completion of the presentation of this serial on this window, or nothing when the
+// connection fails or the deadline passes first.
+Reply<xcb_present_complete_notify_event_t> waitForCompletion(xcb_connection_t *c, uint8_t presentOpcode,
+                                                             uint32_t serial, Clock::time_point deadline)
+{
+    pollfd fd{xcb_get_file_descriptor(c), POLLIN, 0};
+    for (;;) {
+        Reply<xcb_generic_event_t> e = reply(xcb_poll_for_event(c));
+        if (!e) {
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
+            if (xcb_connection_has_error(c) || left <= 0)
+                return {nullptr, &std::free};
+            poll(&fd, 1, int(left));
+            continue;
+        }
+        if ((e->response_type & 0x7f) != XCB_GE_GENERIC)
+            continue;
+        const auto *ge = reinterpret_cast<const xcb_ge_generic_event_t *>(e.get());
+        const auto *complete = reinterpret_cast<const xcb_present_complete_notify_event_t *>(e.get());
+        if (ge->extension == presentOpcode && ge->event_type == XCB_PRESENT_EVENT_COMPLETE_NOTIFY
+            && complete->kind == XCB_PRESENT_COMPLETE_KIND_PIXMAP && complete->serial == serial)
+            return reply(reinterpret_cast<xcb_present_complete_notify_event_t *>(e.release()));
+    }
+}
+
+int present(int duration)
+{
+    const Connection connection;
+    xcb_connection_t *c = connection.c;
+    const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    const xcb_query_extension_reply_t *extension = xcb_get_extension_data(c, &xcb_present_id);
+    auto version = reply(xcb_present_query_version_reply(
+        c, xcb_present_query_version(c, XCB_PRESENT_MAJOR_VERSION, XCB_PRESENT_MINOR_VERSION), nullptr));
+    if (!extension || !extension->present || !version) {
+        std::fprintf(stderr, "mapwatch: the X server has no Present extension\n");
+        return 1;
+    }
+    const xcb_window_t flash = startYardstick(c, screen).flash;
+    // No background: the window's picture is the presented one, so that the frame the
+    // completion names is the one that shows the blue.
+    const uint32_t noBackground = XCB_BACK_PIXMAP_NONE;
+    xcb_change_window_attributes(c, flash, XCB_CW_BACK_PIXMAP, &noBackground);
+    auto geometry = reply(xcb_get_geometry_reply(c, xcb_get_geometry(c, flash), nullptr));
+    if (!geometry)
+        return 1;
+    const xcb_pixmap_t picture = xcb_generate_id(c);
+    xcb_create_pixmap(c, screen->root_depth, picture, flash, geometry->width, geometry->height);
+    const xcb_gcontext_t gc = xcb_generate_id(c);
+    const uint32_t blue = 0x0000ff;
+    xcb_create_gc(c, gc, picture, XCB_GC_FOREGROUND, &blue);
+    const xcb_rectangle_t all{0, 0, geometry->width, geometry->height};
+    xcb_poly_fill_rectangle(c, picture, gc, 1, &all);
+    xcb_present_select_input(c, xcb_generate_id(c), flash, XCB_PRESENT_EVENT_MASK_COMPLETE_NOTIFY);
+    xcb_flush(c);
+    if (!waitForKey(c))
+        return 1;
+    uint32_t serial = 0;
+    for (Clock::time_point next = Clock::now();; next += std::chrono::seconds(1)) {
+        std::this_thread::sleep_until(next);
+        const Clock::time_point mappedAt = Clock::now();
+        const uint32_t above = XCB_STACK_MODE_ABOVE;
+        xcb_configure_window(c, flash, XCB_CONFIG_WINDOW_STACK_MODE, &above);
+        xcb_map_window(c, flash);
+        xcb_present_pixmap(c, flash, picture, ++serial, XCB_NONE, XCB_NONE, 0, 0, XCB_NONE, XCB_NONE,
+                           XCB_NONE, XCB_PRESENT_OPTION_NONE, 0, 0, 0, 0, nullptr);
+        xcb_flush(c);
+        const auto complete =
+            waitForCompletion(c, extension->major_opcode, serial, mappedAt + std::chrono::milliseconds(250));
+        const Clock::time_point arrived = Clock::now();
+        // The frame's time is the compositor's, on the monotonic clock that steady_clock reads
+        // too; one that the server could not tell (0) leaves the arrival.
+        Clock::time_point start = arrived;
+        if (complete && complete->ust != 0)
+            start = Clock::time_point(std::chrono::duration_cast<Clock::duration>(
+                std::chrono::duration<uint64_t, std::micro>(complete->ust)));
+        if (complete)
+            std::fprintf(stderr, "complete %.2f %.2f\n", msBetween(mappedAt, start),
+                         msBetween(start, arrived));
+        else
+            std::fprintf(stderr, "complete none\n");
+        std::this_thread::sleep_until(start + std::chrono::milliseconds(duration));
+        xcb_unmap_window(c, flash);
+        xcb_flush(c);
+    }
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     if (argc == 3 && std::strcmp(argv[1], "reference") == 0)
         return reference(std::atoi(argv[2]));
+    if (argc == 3 && std::strcmp(argv[1], "present") == 0)
+        return present(std::atoi(argv[2]));
     if (argc == 3)
         return watch(argv[1], std::atoi(argv[2]));
-    std::fprintf(stderr, "usage: mapwatch CAPTION COUNT | mapwatch reference DURATION\n");
+    std::fprintf(stderr, "usage: mapwatch CAPTION COUNT | mapwatch reference|present DURATION\n");
     return 2;
 }

@@ -9,7 +9,8 @@
 #   session-trial.sh KUVO TOOLS SESSION DURATION COUNT plain|fullscreen PLATFORM [record]
 #
 # TOOLS is the folder of mapwatch, nativewindow and remotekeys (bench/ in the build). KUVO
-# "reference" tries the yardstick instead, a bare X client that flashes by the clock alone.
+# "reference" tries the yardstick instead, a bare X client that flashes by the clock alone;
+# "present" the one that flashes from the Present extension's completion.
 #
 # Prints, one line each: "shown MS X Y WIDTH HEIGHT FOCUS_TAKEN PERIOD" per flash, "typed N",
 # "received N" (keys that reached the native window), "focus-out N" (times it lost the focus),
@@ -23,9 +24,9 @@ source "$e2e/sessions.sh"
 enter_private_session "$@"
 source "$e2e/desktops.sh"
 tools=$(realpath "$2")
-if [ "$1" = reference ]; then
+if [ "$1" = reference ] || [ "$1" = present ]; then
     kuvo=$tools/mapwatch
-    program=("$kuvo" reference "$4")
+    program=("$kuvo" "$1" "$4")
 else
     kuvo=$(realpath "$1")
     program=("$kuvo")
@@ -165,7 +166,7 @@ if [ -n "$recorder_pid" ]; then
     swaymsg -t get_outputs -r | grep -o '"refresh": [0-9]*' | head -n1 | awk '{ printf "frame %.2f\n", 1e6 / $2 }'
 fi
 
-[ "$1" != reference ] || exit 0
+[ "$1" != reference ] && [ "$1" != present ] || exit 0
 # A Wayland session without XWayland: one line to say so, and status 1.
 nodisplay=0
 (cd "$work" && env -u DISPLAY "$kuvo") >"$work/nodisplay.out" 2>"$work/nodisplay.err" || nodisplay=$?
