@@ -150,11 +150,21 @@ void TfMain::SetDefaults()
     const Settings defaults;
     Duration = defaults.Duration;
     Interval = defaults.Interval;
-    showValue(lbDurValue, lbDuration, Label1, kuvo::formatInteger(Duration));
-    showValue(lbIntValue, lbInterval, Label2, kuvo::formatInteger(Interval));
+    showDuration(kuvo::formatInteger(Duration));
+    showInterval(kuvo::formatInteger(Interval));
     edMessage->setText(defaults.Message);
     setWindowState(Qt::WindowNoState);
     SaveOnExit = defaults.SaveOnExit;
+}
+
+void TfMain::showInterval(const QString &text)
+{
+    showValue(lbIntValue, lbInterval, Label2, text);
+}
+
+void TfMain::showDuration(const QString &text)
+{
+    showValue(lbDurValue, lbDuration, Label1, text);
 }
 
 void TfMain::Init()
@@ -198,11 +208,11 @@ void TfMain::LoadSettings()
         edMessage->setText(kuvo::cutToLength(*read.Message, MessageLimit));
     if (read.Interval) {
         Interval = read.Interval->value;
-        showValue(lbIntValue, lbInterval, Label2, read.Interval->text);
+        showInterval(read.Interval->text);
     }
     if (read.Duration) {
         Duration = read.Duration->value;
-        showValue(lbDurValue, lbDuration, Label1, read.Duration->text);
+        showDuration(read.Duration->text);
     }
 }
 
@@ -251,9 +261,9 @@ void TfMain::ShowSettings()
     if (fSettings->ShowModal() != kuvo::mrOk)
         return;
     Interval = fSettings->Interval;
-    showValue(lbIntValue, lbInterval, Label2, kuvo::formatInteger(Interval));
+    showInterval(kuvo::formatInteger(Interval));
     Duration = fSettings->Duration;
-    showValue(lbDurValue, lbDuration, Label1, kuvo::formatInteger(Duration));
+    showDuration(kuvo::formatInteger(Duration));
     SaveOnExit = fSettings->saveOnExit->isChecked();
 }
 

@@ -79,6 +79,9 @@ private:
     void createControls(QWidget *client);
     void connectCommands();
     void setRunning(bool running);
+    // The value labels, grown to show the whole number.
+    void showInterval(const QString &text);
+    void showDuration(const QString &text);
 
     void FormCreate();
     void Timer1Timer();
