@@ -1,8 +1,8 @@
 // Times reading huge files into the program's windows: a 50 MB "messages.txt" of one line,
 // one of 100 000 lines, and a settings file with a 10 MB line. Prints one line each.
 #include "application.h"
-#include "mainwindow.h"
-#include "messageswindow.h"
+#include "tfmain.h"
+#include "tfmsgs.h"
 #include "settingsfile.h"
 
 #include <QApplication>

@@ -3,8 +3,8 @@
 // starts with a million entries. Prints rows of a table.
 #include "application.h"
 #include "appwindows.h"
-#include "mainwindow.h"
-#include "messageswindow.h"
+#include "tfmain.h"
+#include "tfmsgs.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,11 +1,11 @@
 #include "appwindows.h"
 
-#include "aboutbox.h"
-#include "mainwindow.h"
-#include "messageedit.h"
-#include "messageswindow.h"
-#include "screenwindow.h"
-#include "settingsdialog.h"
+#include "tfabout.h"
+#include "tfmain.h"
+#include "tfmsgedit.h"
+#include "tfmsgs.h"
+#include "tfscreen.h"
+#include "tfsettings.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -23,7 +23,7 @@ void create(std::unique_ptr<Window> &owner, Window *&global, Args &&...args)
 // Sees every event the program delivers until the hidden windows exist.
 class HiddenWindowsTrigger : public QObject {
 public:
-    explicit HiddenWindowsTrigger(Windows &windows) : windows_(windows) { qApp->installEventFilter(this); }
+    explicit HiddenWindowsTrigger(AppWindows &windows) : windows_(windows) { qApp->installEventFilter(this); }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
@@ -62,20 +62,20 @@ protected:
     }
 
 private:
-    Windows &windows_;
+    AppWindows &windows_;
     bool queued_ = false;
 };
 
 } // namespace
 
-Windows::Windows()
+AppWindows::AppWindows()
 {
     create(main_, fMain);
     fMain->show();
     trigger_ = std::make_unique<HiddenWindowsTrigger>(*this);
 }
 
-void Windows::createHidden()
+void AppWindows::createHidden()
 {
     if (hiddenCreated_)
         return;
@@ -88,7 +88,7 @@ void Windows::createHidden()
     create(settings_, fSettings, *fMain);
 }
 
-Windows::~Windows()
+AppWindows::~AppWindows()
 {
     fSettings = nullptr;
     fAbout = nullptr;

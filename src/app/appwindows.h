@@ -15,12 +15,12 @@ class TfSettings;
 // the screen, so that making them holds up neither the window manager nor the main window's
 // first picture, or at once when anything comes that could reach them first: input, a close,
 // a termination signal.
-class Windows {
+class AppWindows {
 public:
-    Windows();
-    ~Windows();
-    Windows(const Windows &) = delete;
-    Windows &operator=(const Windows &) = delete;
+    AppWindows();
+    ~AppWindows();
+    AppWindows(const AppWindows &) = delete;
+    AppWindows &operator=(const AppWindows &) = delete;
 
     // Creates the hidden windows now, unless they exist.
     void createHidden();

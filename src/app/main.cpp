@@ -1,10 +1,10 @@
 #include "application.h"
 #include "appwindows.h"
 #include "identity.h"
-#include "mainwindow.h"
 #include "platformchoice.h"
 #include "sessionend.h"
-#include "termination.h"
+#include "terminationsignals.h"
+#include "tfmain.h"
 #include "x11.h"
 
 #include <QApplication>
@@ -40,10 +40,10 @@ int main(int argc, char *argv[])
     kuvo::initApplication();
     setDesktopIdentity();
     auto *sessionEnd = new SessionEnd(app);
-    Windows windows;
+    AppWindows windows;
     // Not quit(): that asks every window to close first, and a dialog open at a termination
     // signal would refuse it, leaving the program running with no window to show.
-    QObject::connect(fMain, &kuvo::Form::closed, &app, [] { QCoreApplication::exit(0); });
+    QObject::connect(fMain, &kuvo::FormWindow::closed, &app, [] { QCoreApplication::exit(0); });
     sessionEnd->watchWindows();
     return app.exec();
 }

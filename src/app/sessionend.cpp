@@ -1,9 +1,9 @@
 #include "sessionend.h"
 
 #include "application.h"
-#include "mainwindow.h"
-#include "messageswindow.h"
-#include "termination.h"
+#include "terminationsignals.h"
+#include "tfmain.h"
+#include "tfmsgs.h"
 #include "windowloss.h"
 
 #include <QGuiApplication>

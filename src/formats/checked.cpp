@@ -1,6 +1,6 @@
 #include "checked.h"
 
-#include "failure.h"
+#include "error.h"
 
 namespace kuvo {
 

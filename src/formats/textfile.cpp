@@ -1,6 +1,6 @@
 #include "textfile.h"
 
-#include "failure.h"
+#include "error.h"
 
 #include <QFile>
 #include <QFileInfo>

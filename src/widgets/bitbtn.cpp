@@ -116,7 +116,7 @@ bool BitBtn::event(QEvent *event)
 
 void BitBtn::applyKind()
 {
-    auto *form = qobject_cast<Form *>(window());
+    auto *form = qobject_cast<FormWindow *>(window());
     if (!form)
         return;
     switch (kind_) {

@@ -4,7 +4,7 @@
 
 namespace kuvo {
 
-class Form;
+class FormWindow;
 
 // The standard button kinds: OK and Cancel give their window that modal result before the
 // click handlers run, Close closes its window; No and Retry only lend their pictures.

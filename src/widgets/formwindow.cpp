@@ -14,9 +14,9 @@
 
 namespace kuvo {
 
-Form::Form(Qt::WindowFlags flags) : QWidget(nullptr, flags) {}
+FormWindow::FormWindow(Qt::WindowFlags flags) : QWidget(nullptr, flags) {}
 
-int Form::ShowModal()
+int FormWindow::ShowModal()
 {
     decided_ = false;
     modalResult_ = mrNone;
@@ -53,16 +53,16 @@ int Form::ShowModal()
     return modalResult_;
 }
 
-void Form::setModalResult(int result)
+void FormWindow::setModalResult(int result)
 {
     if (decided_)
         return;
     modalResult_ = result;
     if (result != mrNone && modalLoop_)
-        QMetaObject::invokeMethod(this, &Form::endModalIfDecided, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, &FormWindow::endModalIfDecided, Qt::QueuedConnection);
 }
 
-void Form::endModalIfDecided()
+void FormWindow::endModalIfDecided()
 {
     // Only this showing's own loop decides: a nested loop runs while the handler that set the
     // result has yet to return, and that handler may still withdraw it.
@@ -73,23 +73,23 @@ void Form::endModalIfDecided()
     modalLoop_->quit();
 }
 
-void Form::setDefaultButton(QPushButton *button)
+void FormWindow::setDefaultButton(QPushButton *button)
 {
     defaultButton_ = button;
     button->setDefault(true);
 }
 
-void Form::setCancelButton(QPushButton *button)
+void FormWindow::setCancelButton(QPushButton *button)
 {
     cancelButton_ = button;
 }
 
-void Form::setOuterSize(int width, int height)
+void FormWindow::setOuterSize(int width, int height)
 {
     resize(width - 8, height - 27);
 }
 
-void Form::placeOnce()
+void FormWindow::placeOnce()
 {
     if (placed_)
         return;
@@ -101,14 +101,14 @@ void Form::placeOnce()
     centreOnScreen(this);
 }
 
-void Form::setVisible(bool visible)
+void FormWindow::setVisible(bool visible)
 {
     if (visible)
         placeOnce();
     QWidget::setVisible(visible);
 }
 
-void Form::keyPressEvent(QKeyEvent *event)
+void FormWindow::keyPressEvent(QKeyEvent *event)
 {
     QPushButton *target = nullptr;
     switch (event->key()) {
@@ -130,7 +130,7 @@ void Form::keyPressEvent(QKeyEvent *event)
         target->click();
 }
 
-void Form::closeEvent(QCloseEvent *event)
+void FormWindow::closeEvent(QCloseEvent *event)
 {
     if (modalLoop_) {
         setModalResult(mrCancel);

@@ -23,10 +23,10 @@ inline constexpr Qt::WindowFlags SizeableDialog =
 // back where it was afterwards, shown modally with a modal result, and hidden, never
 // destroyed, when a modal showing ends. Enter clicks the focused push button or else the
 // default button, Esc the cancel button, never a disabled one nor with Shift, Ctrl or Alt held.
-class Form : public QWidget {
+class FormWindow : public QWidget {
     Q_OBJECT
 public:
-    explicit Form(Qt::WindowFlags flags = Qt::Window);
+    explicit FormWindow(Qt::WindowFlags flags = Qt::Window);
 
     int ShowModal();
     int modalResult() const { return modalResult_; }

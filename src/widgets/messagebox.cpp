@@ -13,7 +13,7 @@ namespace kuvo {
 
 void ShowMessage(const QString &text)
 {
-    Form box(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    FormWindow box(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     box.setWindowTitle(applicationTitle());
 
     auto *label = new QLabel(&box);

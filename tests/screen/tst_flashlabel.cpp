@@ -1,5 +1,5 @@
 #include "application.h"
-#include "screenwindow.h"
+#include "tfscreen.h"
 
 #include <QFontMetricsF>
 #include <QImage>

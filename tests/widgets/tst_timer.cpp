@@ -1,4 +1,4 @@
-#include "failure.h"
+#include "error.h"
 #include "timer.h"
 
 #include <QElapsedTimer>

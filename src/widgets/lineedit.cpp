@@ -1,4 +1,4 @@
-#include "linetext.h"
+#include "lineedit.h"
 
 #include "characters.h"
 

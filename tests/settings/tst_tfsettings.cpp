@@ -1,4 +1,4 @@
-#include "settingsdialog.h"
+#include "tfsettings.h"
 
 #include "application.h"
 #include "support/modal.h"
@@ -174,4 +174,4 @@ private slots:
 };
 
 QTEST_MAIN(TestSettingsDialog)
-#include "tst_settingsdialog.moc"
+#include "tst_tfsettings.moc"

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "flashlabel.h"
 #include "flashtiming.h"
 #include "formwindow.h"
 #include "x11.h"
@@ -10,28 +11,10 @@
 #include <optional>
 #include <vector>
 
-// The flash label: opaque black, blue "Arial" 37 pixels, centred both ways and word-wrapped;
-// "&" underlines the next character and "&&" shows one "&"; tabs advance to stops every eight
-// average character widths.
-class FlashLabel : public QWidget {
-    Q_OBJECT
-public:
-    explicit FlashLabel(QWidget *parent);
-
-    QString text() const { return text_; }
-    void setText(const QString &text);
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-
-private:
-    QString text_;
-};
-
 // The window a flash shows: no window manager handles it, so none can stack a fullscreen window
 // above it, move it, decorate it or give it a taskbar entry, and it never takes the keyboard
 // focus. It draws its own thin border and a caption bar without buttons.
-class TfScreen : public kuvo::Form {
+class TfScreen : public kuvo::FormWindow {
     Q_OBJECT
 public:
     TfScreen();

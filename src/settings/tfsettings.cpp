@@ -1,4 +1,4 @@
-#include "settingsdialog.h"
+#include "tfsettings.h"
 
 #include "application.h"
 #include "inttext.h"
@@ -25,7 +25,7 @@ bool readBounded(const QLineEdit *edit, int &field, int low, int high)
 
 } // namespace
 
-TfSettings::TfSettings(SettingsOwner &owner) : kuvo::Form(kuvo::SizeableDialog), owner_(owner)
+TfSettings::TfSettings(SettingsOwner &owner) : kuvo::FormWindow(kuvo::SizeableDialog), owner_(owner)
 {
     setWindowTitle(QStringLiteral("Options"));
     setOuterSize(360, 169);

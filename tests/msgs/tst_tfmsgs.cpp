@@ -1,5 +1,5 @@
-#include "messageedit.h"
-#include "messageswindow.h"
+#include "tfmsgedit.h"
+#include "tfmsgs.h"
 
 #include "application.h"
 #include "support/files.h"
@@ -320,4 +320,4 @@ private:
 };
 
 QTEST_MAIN(TestMessagesWindow)
-#include "tst_messageswindow.moc"
+#include "tst_tfmsgs.moc"

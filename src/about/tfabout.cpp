@@ -1,4 +1,4 @@
-#include "aboutbox.h"
+#include "tfabout.h"
 
 TfAbout *fAbout = nullptr;
 
@@ -18,7 +18,7 @@ QLabel *centredLabel(const QString &text, QWidget *parent)
 
 } // namespace
 
-TfAbout::TfAbout() : kuvo::Form(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint)
+TfAbout::TfAbout() : kuvo::FormWindow(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint)
 {
     setWindowTitle(QStringLiteral("About this program"));
     setFixedSize(313, 228);

@@ -2,8 +2,8 @@
 
 #include "bitbtn.h"
 #include "formwindow.h"
-#include "linetext.h"
-#include "settingsdialog.h"
+#include "lineedit.h"
+#include "tfsettings.h"
 #include "timer.h"
 #include "workingfolder.h"
 
@@ -15,7 +15,7 @@
 
 // The main window: it owns the settings values and the current message (the text of
 // edMessage), and runs the flash cycle.
-class TfMain : public kuvo::Form, public SettingsOwner {
+class TfMain : public kuvo::FormWindow, public SettingsOwner {
     Q_OBJECT
 public:
     TfMain();

@@ -2,9 +2,9 @@
 
 #include "bitbtn.h"
 #include "formwindow.h"
-#include "linetext.h"
+#include "lineedit.h"
 
-class TfMsgEdit : public kuvo::Form {
+class TfMsgEdit : public kuvo::FormWindow {
     Q_OBJECT
 public:
     TfMsgEdit();

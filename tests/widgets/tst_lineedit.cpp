@@ -1,4 +1,4 @@
-#include "linetext.h"
+#include "lineedit.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -183,4 +183,4 @@ private slots:
 };
 
 QTEST_MAIN(TestLineText)
-#include "tst_linetext.moc"
+#include "tst_lineedit.moc"

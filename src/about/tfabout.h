@@ -6,7 +6,7 @@
 #include <QFrame>
 #include <QLabel>
 
-class TfAbout : public kuvo::Form {
+class TfAbout : public kuvo::FormWindow {
     Q_OBJECT
 public:
     TfAbout();

@@ -1,9 +1,9 @@
 #include "application.h"
 #include "bitbtn.h"
 #include "checked.h"
-#include "failure.h"
+#include "error.h"
 #include "formwindow.h"
-#include "linetext.h"
+#include "lineedit.h"
 #include "messagebox.h"
 #include "support/modal.h"
 
@@ -19,7 +19,7 @@ namespace {
 // A window with an edit box, a check box, a plain push button and default and cancel
 // buttons, recording which button was clicked.
 struct KeyForm {
-    kuvo::Form form;
+    kuvo::FormWindow form;
     QLineEdit *edit = new QLineEdit(&form);
     QCheckBox *check = new QCheckBox(&form);
     QPushButton *other = new QPushButton("other", &form);
@@ -135,7 +135,7 @@ private slots:
     // The kind's result is set before the handler runs, so the handler may take it back.
     void handlerWithdrawsTheResult()
     {
-        kuvo::Form dialog;
+        kuvo::FormWindow dialog;
         auto *ok = new kuvo::BitBtn(kuvo::ButtonKind::Ok, QString(), &dialog);
         QCOMPARE(ok->text(), QStringLiteral("OK"));
         int clicks = 0;
@@ -161,7 +161,7 @@ private slots:
     // dispatcher it comes before the loop hands control back; with GLib's, after.)
     void resultStaysOnceTheShowingHasEnded()
     {
-        kuvo::Form dialog;
+        kuvo::FormWindow dialog;
         auto *ok = new kuvo::BitBtn(kuvo::ButtonKind::Ok, QString(), &dialog);
         auto *cancel = new kuvo::BitBtn(kuvo::ButtonKind::Cancel, QString(), &dialog);
         dialog.setDefaultButton(ok);
@@ -197,7 +197,7 @@ private slots:
 
         // Refuses its first OK after showing `inner`; the second OK ends it.
         struct Refusing {
-            kuvo::Form form{kuvo::SizeableDialog};
+            kuvo::FormWindow form{kuvo::SizeableDialog};
             kuvo::LineEdit *edit = new kuvo::LineEdit(&form);
             kuvo::BitBtn *ok = new kuvo::BitBtn(kuvo::ButtonKind::Ok, QString(), &form);
             int clicks = 0;
@@ -280,7 +280,7 @@ private slots:
     {
         QFETCH(Ending, how);
         QFETCH(int, result);
-        kuvo::Form dialog;
+        kuvo::FormWindow dialog;
         auto *ok = new kuvo::BitBtn(kuvo::ButtonKind::Ok, QString(), &dialog);
         auto *cancel = new kuvo::BitBtn(kuvo::ButtonKind::Cancel, QString(), &dialog);
         auto *closer = new kuvo::BitBtn(kuvo::ButtonKind::Close, QString(), &dialog);
@@ -320,7 +320,7 @@ private slots:
     {
         QFETCH(int, kind);
         QFETCH(int, picture);
-        kuvo::Form form;
+        kuvo::FormWindow form;
         auto *button = new kuvo::BitBtn(kuvo::ButtonKind(kind), QStringLiteral("x"), &form);
         if (picture < 0) {
             QVERIFY(button->icon().isNull());
@@ -340,7 +340,7 @@ private slots:
 
     void centredOnFirstShowingThenKeptWhereItWas()
     {
-        kuvo::Form form;
+        kuvo::FormWindow form;
         form.resize(200, 100);
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
@@ -469,4 +469,4 @@ private slots:
 };
 
 QTEST_MAIN(TestForm)
-#include "tst_form.moc"
+#include "tst_formwindow.moc"

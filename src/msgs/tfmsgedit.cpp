@@ -1,10 +1,10 @@
-#include "messageedit.h"
+#include "tfmsgedit.h"
 
-#include "linetext.h"
+#include "lineedit.h"
 
 TfMsgEdit *fMsgEdit = nullptr;
 
-TfMsgEdit::TfMsgEdit() : kuvo::Form(kuvo::SizeableDialog)
+TfMsgEdit::TfMsgEdit() : kuvo::FormWindow(kuvo::SizeableDialog)
 {
     setWindowTitle(QStringLiteral("Edit message"));
     setOuterSize(228, 93);

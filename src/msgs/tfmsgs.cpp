@@ -1,13 +1,12 @@
-#include "messageswindow.h"
+#include "tfmsgs.h"
 
 #include "application.h"
 #include "characters.h"
-#include "messageedit.h"
 #include "textfile.h"
+#include "tfmsgedit.h"
 
 #include <QAbstractListModel>
 #include <QFileInfo>
-#include <QHeaderView>
 #include <QScopeGuard>
 
 TfMsgs *fMsgs = nullptr;
@@ -59,49 +58,9 @@ private:
     SortedMessages &list_;
 };
 
-MessageListBox::MessageListBox(int rowHeight, QWidget *parent) : QTableView(parent)
-{
-    horizontalHeader()->hide();
-    horizontalHeader()->setStretchLastSection(true);
-    verticalHeader()->hide();
-    verticalHeader()->setMinimumSectionSize(1);
-    verticalHeader()->setDefaultSectionSize(rowHeight);
-    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    setShowGrid(false);
-    setWordWrap(false);
-    // Tab leaves the list, as from any list box.
-    setTabKeyNavigation(false);
-    setSelectionBehavior(SelectRows);
-    setSelectionMode(SingleSelection);
-}
-
-void MessageListBox::setCurrentRow(int row)
-{
-    setCurrentIndex(row < 0 ? QModelIndex() : model()->index(row, 0));
-}
-
-QModelIndex MessageListBox::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers)
-{
-    // Home and End go to the first and the last entry, as in a list, not along the row. With
-    // no entry current, Qt starts every other move at the first entry.
-    const int rows = model()->rowCount();
-    if ((action == MoveHome || action == MoveEnd) && rows > 0)
-        return model()->index(action == MoveHome ? 0 : rows - 1, 0);
-    return QTableView::moveCursor(action, modifiers);
-}
-
-// Qt makes the first entry current, unselected, when the list gets the focus by keyboard, so
-// that Down would pick the second entry. With no entry current, Down picks the first.
-void MessageListBox::focusInEvent(QFocusEvent *event)
-{
-    const bool noneCurrent = !currentIndex().isValid();
-    QTableView::focusInEvent(event);
-    if (noneCurrent && !selectionModel()->hasSelection())
-        selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
-}
-
 TfMsgs::TfMsgs(int messageLimit)
-    : kuvo::Form(kuvo::SizeableDialog), messageLimit_(messageLimit), model_(new MessageModel(messages_, this))
+    : kuvo::FormWindow(kuvo::SizeableDialog), messageLimit_(messageLimit),
+      model_(new MessageModel(messages_, this))
 {
     setWindowTitle(QStringLiteral("Messages"));
     setOuterSize(424, 176);
@@ -165,7 +124,7 @@ void TfMsgs::waitUntilLoaded()
 void TfMsgs::showEvent(QShowEvent *event)
 {
     waitUntilLoaded();
-    kuvo::Form::showEvent(event);
+    kuvo::FormWindow::showEvent(event);
 }
 
 const QStringList &TfMsgs::messages()

@@ -1,4 +1,4 @@
-#include "termination.h"
+#include "terminationsignals.h"
 
 #include <QSocketNotifier>
 

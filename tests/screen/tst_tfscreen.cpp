@@ -1,5 +1,5 @@
 #include "application.h"
-#include "screenwindow.h"
+#include "tfscreen.h"
 
 #include <QGuiApplication>
 #include <QImage>
@@ -84,4 +84,4 @@ private slots:
 };
 
 QTEST_MAIN(TestScreenWindow)
-#include "tst_screenwindow.moc"
+#include "tst_tfscreen.moc"

@@ -2,7 +2,7 @@
 
 #include "bitbtn.h"
 #include "formwindow.h"
-#include "linetext.h"
+#include "lineedit.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -24,7 +24,7 @@ protected:
     ~SettingsOwner() = default;
 };
 
-class TfSettings : public kuvo::Form {
+class TfSettings : public kuvo::FormWindow {
     Q_OBJECT
 public:
     explicit TfSettings(SettingsOwner &owner);

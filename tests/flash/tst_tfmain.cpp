@@ -1,13 +1,13 @@
-#include "aboutbox.h"
 #include "application.h"
 #include "appwindows.h"
-#include "mainwindow.h"
-#include "messageedit.h"
-#include "messageswindow.h"
-#include "screenwindow.h"
-#include "settingsdialog.h"
 #include "support/files.h"
 #include "support/modal.h"
+#include "tfabout.h"
+#include "tfmain.h"
+#include "tfmsgedit.h"
+#include "tfmsgs.h"
+#include "tfscreen.h"
+#include "tfsettings.h"
 
 #include <QApplication>
 #include <QDir>
@@ -36,7 +36,7 @@ enum class WriteFault { Folder, FullDevice, FolderRemoved };
 struct Program {
     QTemporaryDir dir;
     BoxRecorder boxes;
-    std::unique_ptr<Windows> windows;
+    std::unique_ptr<AppWindows> windows;
 
     explicit Program(const QByteArray &settings = QByteArray(), const QByteArray &messages = QByteArray())
     {
@@ -45,7 +45,7 @@ struct Program {
             writeBytes("dreb.ini", settings);
         if (!messages.isNull())
             writeBytes("messages.txt", messages);
-        windows = std::make_unique<Windows>();
+        windows = std::make_unique<AppWindows>();
         // The hidden windows come once the main window is on the screen.
         if (QTest::qWaitFor([] { return fMsgs != nullptr; }))
             fMsgs->waitUntilLoaded();
@@ -364,7 +364,7 @@ private slots:
         writeBytes("messages.txt", "b\r\na\r\n");
         BoxRecorder boxes;
         {
-            Windows windows;
+            AppWindows windows;
             QVERIFY(!fScreen && !fMsgs);
             if (first == "shown") {
                 QVERIFY(QTest::qWaitFor([] { return fSettings != nullptr; }));
@@ -394,8 +394,8 @@ private slots:
         QString text;
         int closedWhileUp = -1;
         {
-            Windows windows;
-            QSignalSpy closed(fMain, &kuvo::Form::closed);
+            AppWindows windows;
+            QSignalSpy closed(fMain, &kuvo::FormWindow::closed);
             whenModal([&](QWidget *box) {
                 text = boxText(box);
                 QFile::remove("messages.txt");
@@ -524,7 +524,7 @@ private slots:
         const QByteArray settingsBefore = readBytes("dreb.ini");
         fMain->edMessage->setText("new");
         fMain->bAddMsg->click();
-        QSignalSpy closed(fMain, &kuvo::Form::closed);
+        QSignalSpy closed(fMain, &kuvo::FormWindow::closed);
         switch (how) {
         case Closing::ExitButton:
             fMain->bFlashClose->click();
@@ -552,7 +552,7 @@ private slots:
         const auto cleanup = qScopeGuard([&] { QDir(moved).removeRecursively(); });
         QVERIFY(QDir().rename(program.dir.path(), moved));
         fMain->edMessage->setText("new");
-        QSignalSpy closed(fMain, &kuvo::Form::closed);
+        QSignalSpy closed(fMain, &kuvo::FormWindow::closed);
         fMain->close();
         QCOMPARE(program.boxes.texts, QStringList());
         QCOMPARE(closed.size(), 1);
@@ -584,7 +584,7 @@ private slots:
             clickButton(window);
         };
         whenModal(record);
-        Windows windows;
+        AppWindows windows;
         // The list is read on a thread of its own; its box comes once the reading has ended.
         QTRY_COMPARE(seen.size(), 1);
         QCOMPARE(seen[0].text,
@@ -628,7 +628,7 @@ private slots:
             break;
         }
 
-        QSignalSpy closed(fMain, &kuvo::Form::closed);
+        QSignalSpy closed(fMain, &kuvo::FormWindow::closed);
         fMain->close();
         QCOMPARE(closed.size(), 0);
         QVERIFY(fMain->isVisible());
@@ -659,4 +659,4 @@ private slots:
 };
 
 QTEST_MAIN(TestMainWindow)
-#include "tst_mainwindow.moc"
+#include "tst_tfmain.moc"

@@ -1,15 +1,15 @@
-#include "mainwindow.h"
+#include "tfmain.h"
 
-#include "aboutbox.h"
 #include "application.h"
 #include "characters.h"
 #include "checked.h"
 #include "inttext.h"
 #include "messagebox.h"
-#include "messageswindow.h"
-#include "screenwindow.h"
 #include "settingsfile.h"
 #include "textfile.h"
+#include "tfabout.h"
+#include "tfmsgs.h"
+#include "tfscreen.h"
 #include "windowmanager.h"
 
 #include <QVBoxLayout>
