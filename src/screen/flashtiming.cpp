@@ -1,21 +1,102 @@
 #include "flashtiming.h"
 
 #include <algorithm>
+#include <cmath>
+#include <vector>
+
+using namespace std::chrono_literals;
+
+int FlashTiming::frames(std::chrono::milliseconds duration, Clock::duration period)
+{
+    if (duration <= 0ms)
+        return 0;
+    if (period <= Clock::duration::zero())
+        return 1;
+    return std::max(1, int(std::lround(std::chrono::duration<double>(duration) / period)));
+}
+
+FlashTiming::Clock::time_point FlashTiming::frameEnd(Clock::time_point onset, int frames,
+                                                     Clock::duration period, Clock::duration endLag)
+{
+    // The lag is the compositor's own, in whole frames, and the wait for the frame after the
+    // unmap: less than one.
+    const int late =
+        period > Clock::duration::zero() ? int(std::max(endLag, Clock::duration::zero()) / period) : 0;
+    // Half a frame before the frame after the last: never that frame once more for an unmap
+    // a little late, nor one frame less for one a little early.
+    return std::max(onset, onset + (frames - late) * period - period / 2);
+}
+
+void FlashTiming::recordFrame(uint64_t count, Clock::time_point shown)
+{
+    // A count that went back is another clock (the window moved to another screen): measured
+    // anew.
+    if (!first_ || !last_ || count <= last_->count || shown <= last_->shown) {
+        first_ = last_ = Frame{count, shown};
+        return;
+    }
+    last_ = Frame{count, shown};
+    // A frame's time is known to a timer's precision (Xvfb reports frames from a timer that
+    // fires up to a millisecond late), which a span of a second divides by its 60 frames and
+    // more.
+    if (shown - first_->shown >= 1s) {
+        spans_.add(Span{shown - first_->shown, count - first_->count});
+        first_ = last_;
+    }
+}
+
+std::optional<FlashTiming::Clock::duration> FlashTiming::period() const
+{
+    Clock::duration time = first_ && last_ ? last_->shown - first_->shown : Clock::duration::zero();
+    uint64_t frames = first_ && last_ ? last_->count - first_->count : 0;
+    for (std::size_t i = 0; i < spans_.size(); ++i) {
+        time += spans_[i].time;
+        frames += spans_[i].frames;
+    }
+    if (frames == 0)
+        return std::nullopt;
+    return time / Clock::rep(frames);
+}
+
+void FlashTiming::recordChange(Clock::time_point change)
+{
+    if (last_)
+        phases_.add(change - last_->shown);
+}
+
+bool FlashTiming::changesOnFrames() const
+{
+    // Six of seven changes at random points of a 60 Hz frame fall within 2 ms of each other
+    // once in a thousand flashes; one that came late for the read-back is let pass.
+    constexpr std::size_t Needed = 6;
+    constexpr Clock::duration Spread = 2ms;
+    const auto frame = period();
+    if (!frame || phases_.size() < Needed)
+        return false;
+    std::vector<Clock::duration> phases;
+    for (std::size_t i = 0; i < phases_.size(); ++i) {
+        const Clock::duration phase = phases_[i] % *frame;
+        phases.push_back(phase < Clock::duration::zero() ? phase + *frame : phase);
+    }
+    // On a circle of one frame: the most that lie within the spread from any one of them.
+    std::size_t most = 0;
+    for (const Clock::duration from : phases)
+        most =
+            std::max<std::size_t>(most, std::count_if(phases.begin(), phases.end(), [&](Clock::duration p) {
+                                      const Clock::duration ahead = p >= from ? p - from : p + *frame - from;
+                                      return ahead <= Spread;
+                                  }));
+    return most >= Needed;
+}
 
 void FlashTiming::recordEndLag(Clock::duration lag)
 {
-    lags_[recorded_ % Kept] = std::max(lag, Clock::duration::zero());
-    ++recorded_;
+    lags_.add(std::max(lag, Clock::duration::zero()));
 }
 
 FlashTiming::Clock::duration FlashTiming::expectedEndLag(Clock::duration fallback) const
 {
-    const std::size_t n = std::min(recorded_, Kept);
-    if (n == 0)
-        return fallback;
-    std::array<Clock::duration, Kept> sorted = lags_;
-    std::nth_element(sorted.begin(), sorted.begin() + n / 2, sorted.begin() + n);
-    return sorted[n / 2];
+    return median(lags_).value_or(fallback);
 }
 
 FlashTiming::Clock::time_point FlashTiming::end(Clock::time_point mapped,
@@ -31,4 +112,15 @@ FlashTiming::Clock::time_point FlashTiming::end(Clock::time_point mapped,
     const Clock::duration guess = std::min<Clock::duration>(*confirmed - mapped, FirstGuess);
     const Clock::duration lag = std::min<Clock::duration>(expectedEndLag(guess), duration);
     return *confirmed + duration - lag;
+}
+
+std::optional<FlashTiming::Clock::duration> FlashTiming::median(const Recent<Clock::duration> &values)
+{
+    std::vector<Clock::duration> sorted;
+    for (std::size_t i = 0; i < values.size(); ++i)
+        sorted.push_back(values[i]);
+    if (sorted.empty())
+        return std::nullopt;
+    std::nth_element(sorted.begin(), sorted.begin() + sorted.size() / 2, sorted.end());
+    return sorted[sorted.size() / 2];
 }

@@ -1,32 +1,91 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 
-// When a flash ends. The screen shows a window some time after the X server has mapped it and
-// takes it off some time after the unmap: with a compositor, a frame or more each way. Where
-// the program could see the picture reach the screen, the flash counts from then, and ends
-// early by what the screen took to let go of the last flashes; where it could not, it counts
-// from the map, and the compositor's lag at both ends evens out. Either way a flash never lasts
-// longer than asked because a confirmation was late or never came.
+// When a flash ends. A screen shows whole frames: where the display has a frame clock and the
+// program can see it, a flash is on the screen for the whole number of frames nearest to its
+// Duration (one at least), from the frame that first showed it, and is taken down half a frame
+// before the frame after its last, so that a late unmap never shows the last frame twice.
+//
+// Where there is no frame clock to follow, the flash lasts Duration by the clock. The screen
+// shows a window some time after the X server has mapped it and takes it off some time after
+// the unmap: where the program could see the picture reach the screen, the flash counts from
+// then, and ends early by what the screen took to let go of the last flashes; where it could
+// not, it counts from the map, and the lag at both ends evens out. Either way a flash never
+// lasts longer than asked because a confirmation was late or never came.
+//
+// Nothing here knows a window system: the times are told to it.
 class FlashTiming {
 public:
     using Clock = std::chrono::steady_clock;
+
+    // How many frames of this period a flash of this duration shows: none for no time at all.
+    static int frames(std::chrono::milliseconds duration, Clock::duration period);
+    // When to take down a flash of `frames` frames whose first frame was shown at `onset`, on
+    // a screen that lets go of a picture `endLag` after an unmap: a compositor that needs whole
+    // frames for it gets the unmap those frames earlier.
+    static Clock::time_point frameEnd(Clock::time_point onset, int frames, Clock::duration period,
+                                      Clock::duration endLag);
+
+    // A frame of the display's clock, by its count and the time it was shown.
+    void recordFrame(uint64_t count, Clock::time_point shown);
+    // The display's frame period as measured over the last few seconds of frames, if it was.
+    std::optional<Clock::duration> period() const;
+
+    // When the screen was seen to change for a flash (the picture shown, or gone again). Changes
+    // that follow the frame clock all fall at the same point of a frame.
+    void recordChange(Clock::time_point change);
+    // Whether the screen changes on the frame clock: the last few changes did, to within a
+    // millisecond or two.
+    bool changesOnFrames() const;
 
     // How long the screen kept the picture after the window was taken down.
     void recordEndLag(Clock::duration lag);
     // The median of the last few lags recorded; `fallback` before the first.
     Clock::duration expectedEndLag(Clock::duration fallback) const;
 
-    // When to take the window down: `mapped` is when the X server mapped it, `confirmed` when
-    // its picture was seen on the screen, if it was.
+    // When to take the window down by the clock: `mapped` is when the X server mapped it,
+    // `confirmed` when its picture was seen on the screen, if it was.
     Clock::time_point end(Clock::time_point mapped, std::optional<Clock::time_point> confirmed,
                           std::chrono::milliseconds duration) const;
 
 private:
-    static constexpr std::size_t Kept = 7;
-    std::array<Clock::duration, Kept> lags_{};
-    std::size_t recorded_ = 0;
+    // The last few values added.
+    template <class T> class Recent {
+    public:
+        void add(T value)
+        {
+            values_[added_ % Kept] = value;
+            ++added_;
+        }
+        std::size_t size() const { return std::min(added_, Kept); }
+        const T &operator[](std::size_t i) const { return values_[i]; }
+
+    private:
+        static constexpr std::size_t Kept = 7;
+        std::array<T, Kept> values_{};
+        std::size_t added_ = 0;
+    };
+    static std::optional<Clock::duration> median(const Recent<Clock::duration> &values);
+
+    Recent<Clock::duration> lags_;
+    struct Frame {
+        uint64_t count;
+        Clock::time_point shown;
+    };
+    // The frames measured over: the first of the span being measured, and the last reported.
+    std::optional<Frame> first_;
+    std::optional<Frame> last_;
+    struct Span {
+        Clock::duration time;
+        uint64_t frames;
+    };
+    Recent<Span> spans_;
+    // When the screen changed, from the last frame reported before.
+    Recent<Clock::duration> phases_;
 };

@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <functional>
 
 TfScreen *fScreen = nullptr;
 
@@ -22,11 +23,17 @@ constexpr int ClientHeight = 213;
 
 } // namespace
 
+struct TfScreen::Server {
+    kuvo::x11::ServerPicture background;
+    kuvo::x11::FrameClock frames;
+};
+
 TfScreen::TfScreen()
     // A tool window: showing any other kind closes the program's open menus (Qt closes popups
     // when a window is shown, unless it is a tool, a popup or a tooltip).
     : kuvo::FormWindow(Qt::Tool | Qt::X11BypassWindowManagerHint | Qt::FramelessWindowHint
-                       | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus)
+                       | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus),
+      server_(std::make_unique<Server>())
 {
     setWindowTitle(QStringLiteral("fScreen"));
     setAttribute(Qt::WA_ShowWithoutActivating);
@@ -40,7 +47,10 @@ TfScreen::TfScreen()
     lfMessage = kuvo::place(new FlashLabel(this), client.x(), client.y(), client.width(), client.height());
     // Made now, with its flags, so that showing it later only maps it.
     kuvo::x11::setBlackBackground(winId());
+    server_->frames = kuvo::x11::FrameClock(winId());
 }
+
+TfScreen::~TfScreen() = default;
 
 QRect TfScreen::captionRect() const
 {
@@ -82,7 +92,7 @@ const QImage &TfScreen::picture()
     if (picture_.isNull() || pictureText_ != lfMessage->text()) {
         picture_ = grab().toImage().convertToFormat(QImage::Format_RGB32);
         pictureText_ = lfMessage->text();
-        background_ = kuvo::x11::ServerPicture(picture_);
+        server_->background = kuvo::x11::ServerPicture(picture_);
     }
     return picture_;
 }
@@ -158,6 +168,29 @@ bool TfScreen::samplesGone(const Samples &samples) const
     return !shown || pictureShown(*shown, samples.picture, samples.before) != PictureShown::Exactly;
 }
 
+void TfScreen::readFrames()
+{
+    while (const auto frame = server_->frames.nextFrame()) {
+        timing_.recordFrame(frame->count, frame->shown);
+        if (frame->presented)
+            presentedAt_ = frame->shown;
+        // Frame after frame while the flash is up, for where on the frames the screen's
+        // changes fall.
+        if (followFrames_)
+            server_->frames.notifyAt(frame->count + 1);
+    }
+}
+
+std::optional<FlashTiming::Clock::time_point> TfScreen::frameOnset() const
+{
+    if (presentedAt_)
+        return presentedAt_;
+    // What is seen on the screen counts where it has been seen to change on the frame clock.
+    if (confirmedAt_ && timing_.changesOnFrames())
+        return confirmedAt_;
+    return std::nullopt;
+}
+
 bool TfScreen::ShowNow()
 {
     using namespace std::chrono_literals;
@@ -167,13 +200,23 @@ bool TfScreen::ShowNow()
     placeOnce();
     composited_ = kuvo::x11::compositorRunning();
     picture();
-    background_.setAsBackground(winId());
+    const kuvo::x11::ServerPicture &background = server_->background;
+    background.setAsBackground(winId());
     expected_ = composited_ ? samples() : std::nullopt;
+    if (!unreadable_)
+        unreadable_ = !expected_ && !kuvo::x11::screenPixels({QPoint()});
     confirmedAt_.reset();
+    presentedAt_.reset();
+    followFrames_ = true;
     // The X server paints the picture as it maps the window: Qt need neither show it nor paint
     // it, which would cost more processor time than all the rest of a flash.
     const QPoint place = (QPointF(pos()) * devicePixelRatioF()).toPoint();
-    if (!background_.isNull() && kuvo::x11::mapAbove(winId(), place)) {
+    // Where the screen cannot be read back, the frame that shows the picture is the one
+    // Present reports for it; elsewhere the next frame tells where the frames fall.
+    if (expected_)
+        server_->frames.notifyNext();
+    if ((*unreadable_ && server_->frames.mapPresenting(place, background))
+        || (!background.isNull() && kuvo::x11::mapAbove(winId(), place))) {
         // Counted once the X server has mapped it, and painted it: that takes it a fraction of
         // a millisecond, counting from the request would shorten every flash by it.
         kuvo::x11::roundTrip();
@@ -192,7 +235,7 @@ bool TfScreen::ShowNow()
     const bool exposed = kuvo::serveWindowSystemUntil(bound, [this] { return windowHandle()->isExposed(); });
     // Without it, Qt has sent the picture of the exposed window before it reports it exposed,
     // and the X server draws it about now.
-    mappedAt_ = background_.isNull() ? FlashTiming::Clock::now() : mapped;
+    mappedAt_ = background.isNull() ? FlashTiming::Clock::now() : mapped;
     if (!exposed) {
         HideNow();
         return false;
@@ -204,27 +247,51 @@ void TfScreen::HoldFor(int milliseconds)
 {
     using namespace std::chrono_literals;
     const std::chrono::milliseconds duration(milliseconds);
-    // A compositor paints the window some frames after the map: the screen is read back until
-    // it shows the picture, for the flash's time at most. Past that, the wait goes on only while
-    // the screen still shows what it showed before, so that nothing of the flash has been seen
-    // yet: kwin puts a newly mapped window up some 55 ms after the map. A flash of no time at all
-    // waits for nothing.
-    if (expected_ && duration.count() > 0) {
+    // Present's events do not wake the event loop: looked for every millisecond.
+    const auto served = [this](FlashTiming::Clock::time_point until, const std::function<bool()> &done) {
+        return kuvo::serveWindowSystemUntil(
+            QDeadlineTimer(until, Qt::PreciseTimer),
+            [&] {
+                readFrames();
+                return done();
+            },
+            1ms);
+    };
+    // A flash of no time at all waits for nothing.
+    if (duration.count() > 0 && expected_) {
+        // A compositor paints the window some frames after the map: the screen is read back
+        // until it shows the picture, for the flash's time at most. Past that, the wait goes on
+        // only while the screen still shows what it showed before, so that nothing of the flash
+        // has been seen yet: kwin puts a newly mapped window up some 55 ms after the map.
         bool seen = false;
         const auto look = [&] {
             seen = samplesOnScreen(*expected_);
             return seen;
         };
-        const auto lookWhileUnchanged = [&] { return look() || !expected_->unchanged; };
-        if (!kuvo::serveWindowSystemUntil(QDeadlineTimer(mappedAt_ + duration, Qt::PreciseTimer), look, 1ms)
-            && expected_->unchanged)
-            kuvo::serveWindowSystemUntil(QDeadlineTimer(mappedAt_ + 250ms, Qt::PreciseTimer),
-                                         lookWhileUnchanged, 1ms);
-        if (seen)
+        if (!served(mappedAt_ + duration, look) && expected_->unchanged)
+            served(mappedAt_ + 250ms, [&] { return look() || !expected_->unchanged; });
+        if (seen) {
             confirmedAt_ = FlashTiming::Clock::now();
+            timing_.recordChange(*confirmedAt_);
+        }
+    } else if (duration.count() > 0 && unreadable_.value_or(false)) {
+        // Where the screen cannot be read, the frame that showed the picture is reported.
+        served(mappedAt_ + 250ms, [this] { return presentedAt_.has_value(); });
     }
-    const QDeadlineTimer end(timing_.end(mappedAt_, confirmedAt_, duration), Qt::PreciseTimer);
-    kuvo::serveWindowSystemUntil(end, [] { return false; });
+    std::optional<FlashTiming::Clock::time_point> onset = duration.count() > 0 ? frameOnset() : std::nullopt;
+    // The period comes from the frame after the first: the first flash waits for it while it
+    // lasts, and ends by the clock if it does not come.
+    if (onset && !timing_.period())
+        served(*onset + duration, [this] { return timing_.period().has_value(); });
+    FlashTiming::Clock::time_point end = timing_.end(mappedAt_, confirmedAt_, duration);
+    if (const auto period = timing_.period(); onset && period) {
+        // XWayland reports the frame half a frame before the compositor's recording shows the
+        // picture (sway, 60 and 144 Hz): it is the time the compositor asked for the next one.
+        const auto shown = presentedAt_ ? *onset + *period / 2 : *onset;
+        end = FlashTiming::frameEnd(shown, FlashTiming::frames(duration, *period), *period,
+                                    timing_.expectedEndLag(*period / 2));
+    }
+    kuvo::serveWindowSystemUntil(QDeadlineTimer(end, Qt::PreciseTimer), [] { return false; });
 }
 
 void TfScreen::HideNow()
@@ -237,13 +304,18 @@ void TfScreen::HideNow()
         // there would only be seen.
         const auto unmapped = FlashTiming::Clock::now();
         kuvo::x11::takeDown(winId(), !composited_);
+        readFrames();
         // When the screen lets go of the picture, for the next flashes to end that much early.
         if (confirmedAt_
             && kuvo::serveWindowSystemUntil(
-                QDeadlineTimer(100ms, Qt::PreciseTimer), [this] { return samplesGone(*expected_); }, 1ms))
-            timing_.recordEndLag(FlashTiming::Clock::now() - unmapped);
+                QDeadlineTimer(100ms, Qt::PreciseTimer), [this] { return samplesGone(*expected_); }, 1ms)) {
+            const auto gone = FlashTiming::Clock::now();
+            timing_.recordEndLag(gone - unmapped);
+            timing_.recordChange(gone);
+        }
     }
     mappedBehindQt_ = false;
+    followFrames_ = false;
     hide();
     kuvo::x11::roundTrip();
     confirmedAt_.reset();

@@ -3,11 +3,11 @@
 #include "flashlabel.h"
 #include "flashtiming.h"
 #include "formwindow.h"
-#include "x11.h"
 
 #include <QRgb>
 
 #include <chrono>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -18,6 +18,7 @@ class TfScreen : public kuvo::FormWindow {
     Q_OBJECT
 public:
     TfScreen();
+    ~TfScreen() override;
 
     FlashLabel *lfMessage;
 
@@ -26,9 +27,11 @@ public:
     // hidden again).
     bool ShowNow();
     // Keeps the content on the screen for this many milliseconds, from when it got there.
-    // Where a compositor paints the screen, that is when the content is seen there, and the
-    // flash ends early by what the compositor takes to remove it; where it is not seen there
-    // within the time, or cannot be seen at all, it counts from the map.
+    // Where the screen shows frames on a clock the program can follow, that is the whole
+    // number of frames nearest to it, from the frame that first showed the content. Elsewhere
+    // it is the time itself: where a compositor paints the screen, from when the content is
+    // seen there, ending early by what the compositor takes to remove it; where it is not seen
+    // there within the time, or cannot be seen at all, from the map.
     void HoldFor(int milliseconds);
     // Takes the content off the screen and returns once the X server has taken the window down
     // (with a compositor, once the screen no longer shows it).
@@ -55,6 +58,11 @@ private:
         bool unchanged = true;
     };
     const QImage &picture();
+    // Takes in the frames the display has reported since the last call.
+    void readFrames();
+    // When the frame that first showed this flash's content was shown, where the display's
+    // frame clock tells it.
+    std::optional<FlashTiming::Clock::time_point> frameOnset() const;
     // Nothing where the screen cannot be read back.
     std::optional<Samples> samples();
     bool samplesOnScreen(Samples &samples) const;
@@ -63,16 +71,24 @@ private:
     int border_ = 0;
     int captionHeight_ = 0;
     bool composited_ = false;
+    // Whether the screen cannot be read back (rootless XWayland), once known.
+    std::optional<bool> unreadable_;
     // Shown by mapping it straight away, which Qt does not know of.
     bool mappedBehindQt_ = false;
     // What the window shows, for the message it was made for, here and in the X server.
     QImage picture_;
     QString pictureText_;
-    kuvo::x11::ServerPicture background_;
+    // The X server's side of it: the picture and the display's frames. Kept out of this header
+    // so that the windows above see no X11.
+    struct Server;
+    std::unique_ptr<Server> server_;
     // What this flash's content looks like on the screen, where it can be seen there.
     std::optional<Samples> expected_;
     FlashTiming::Clock::time_point mappedAt_;
     std::optional<FlashTiming::Clock::time_point> confirmedAt_;
+    // When the frame that first showed this flash's presented picture was shown.
+    std::optional<FlashTiming::Clock::time_point> presentedAt_;
+    bool followFrames_ = false;
     FlashTiming timing_;
 };
 

@@ -5,6 +5,8 @@
 
 #include "xcb.h"
 
+#include <xcb/present.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <string>
@@ -51,6 +53,16 @@ xcb_screen_t *defaultScreenOf(xcb_connection_t *c)
     for (int i = 0; it.rem && i < defaultScreen(); ++i)
         xcb_screen_next(&it);
     return it.rem ? it.data : nullptr;
+}
+
+void raiseAndMap(xcb_connection_t *c, xcb_window_t window, QPoint at)
+{
+    // X does not restack a window when it maps it: raised first, it maps above a fullscreen
+    // window too. Qt moves a hidden window only as it shows it.
+    const uint32_t values[] = {uint32_t(at.x()), uint32_t(at.y()), XCB_STACK_MODE_ABOVE};
+    xcb_configure_window(c, window, XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_STACK_MODE,
+                         values);
+    xcb_map_window(c, window);
 }
 
 } // namespace
@@ -111,17 +123,105 @@ void ServerPicture::setAsBackground(unsigned long window) const
         xcb_change_window_attributes(c, xcb_window_t(window), XCB_CW_BACK_PIXMAP, &pixmap_);
 }
 
+FrameClock::FrameClock(unsigned long window)
+{
+    xcb_connection_t *c = connection();
+    if (!c)
+        return;
+    const xcb_query_extension_reply_t *extension = xcb_get_extension_data(c, &xcb_present_id);
+    if (!extension || !extension->present
+        || !reply(xcb_present_query_version_reply(c, xcb_present_query_version(c, 1, 0), nullptr)))
+        return;
+    window_ = xcb_window_t(window);
+    eventContext_ = xcb_generate_id(c);
+    events_ = xcb_register_for_special_xge(c, &xcb_present_id, eventContext_, nullptr);
+    xcb_present_select_input(c, eventContext_, window_, XCB_PRESENT_EVENT_MASK_COMPLETE_NOTIFY);
+}
+
+FrameClock::FrameClock(FrameClock &&other) noexcept
+    : window_(other.window_), eventContext_(other.eventContext_), serial_(other.serial_),
+      events_(std::exchange(other.events_, nullptr))
+{
+}
+
+FrameClock &FrameClock::operator=(FrameClock &&other) noexcept
+{
+    std::swap(window_, other.window_);
+    std::swap(eventContext_, other.eventContext_);
+    std::swap(serial_, other.serial_);
+    std::swap(events_, other.events_);
+    return *this;
+}
+
+FrameClock::~FrameClock()
+{
+    if (xcb_connection_t *c = connection(); c && events_) {
+        xcb_present_select_input(c, eventContext_, window_, 0);
+        xcb_unregister_for_special_event(c, events_);
+    }
+}
+
+bool FrameClock::mapPresenting(QPoint at, const ServerPicture &picture)
+{
+    xcb_connection_t *c = connection();
+    if (!c || !events_ || picture.isNull())
+        return false;
+    const uint32_t none = XCB_BACK_PIXMAP_NONE;
+    xcb_change_window_attributes(c, window_, XCB_CW_BACK_PIXMAP, &none);
+    raiseAndMap(c, window_, at);
+    xcb_present_pixmap(c, window_, picture.pixmap_, ++serial_, XCB_NONE, XCB_NONE, 0, 0, XCB_NONE, XCB_NONE,
+                       XCB_NONE, XCB_PRESENT_OPTION_NONE, 0, 0, 0, 0, nullptr);
+    // In one go, so that the server has both before it next shows the window.
+    xcb_flush(c);
+    return true;
+}
+
+void FrameClock::notifyAt(uint64_t count)
+{
+    if (xcb_connection_t *c = connection(); c && events_) {
+        xcb_present_notify_msc(c, window_, 0, count, 0, 0);
+        xcb_flush(c);
+    }
+}
+
+void FrameClock::notifyNext()
+{
+    // A target already past is met by the next frame whose count the divisor divides.
+    if (xcb_connection_t *c = connection(); c && events_) {
+        xcb_present_notify_msc(c, window_, 0, 0, 1, 0);
+        xcb_flush(c);
+    }
+}
+
+std::optional<FrameClock::Frame> FrameClock::nextFrame()
+{
+    xcb_connection_t *c = connection();
+    if (!c || !events_)
+        return std::nullopt;
+    // Events of the connection are read into the queues only by a reader: Qt's reads them as
+    // they come, and this reads what is waiting when nothing has yet.
+    while (auto event = reply(xcb_poll_for_special_event(c, events_))) {
+        const auto *complete = reinterpret_cast<const xcb_present_complete_notify_event_t *>(event.get());
+        // No time (0) where the server could not tell one.
+        if (complete->event_type != XCB_PRESENT_EVENT_COMPLETE_NOTIFY || complete->ust == 0)
+            continue;
+        const bool presented = complete->kind == XCB_PRESENT_COMPLETE_KIND_PIXMAP;
+        if (presented && complete->serial != serial_)
+            continue;
+        // On the monotonic clock, which steady_clock reads too.
+        const auto shown = Clock::time_point(
+            std::chrono::duration_cast<Clock::duration>(std::chrono::microseconds(complete->ust)));
+        return Frame{complete->msc, shown, presented};
+    }
+    return std::nullopt;
+}
+
 bool mapAbove(unsigned long window, QPoint at)
 {
     xcb_connection_t *c = connection();
     if (!c)
         return false;
-    // X does not restack a window when it maps it: raised first, it maps above a fullscreen
-    // window too. Qt moves a hidden window only as it shows it.
-    const uint32_t values[] = {uint32_t(at.x()), uint32_t(at.y()), XCB_STACK_MODE_ABOVE};
-    xcb_configure_window(c, xcb_window_t(window),
-                         XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_STACK_MODE, values);
-    xcb_map_window(c, xcb_window_t(window));
+    raiseAndMap(c, xcb_window_t(window), at);
     xcb_flush(c);
     return true;
 }

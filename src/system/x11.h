@@ -4,7 +4,9 @@
 #include <QRgb>
 
 class QImage;
+struct xcb_special_event;
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <utility>
@@ -40,7 +42,46 @@ public:
     void setAsBackground(unsigned long window) const;
 
 private:
+    friend class FrameClock;
     uint32_t pixmap_ = 0;
+};
+
+// The display's frames as the X Present extension reports them for one window: where a
+// compositor or a screen shows frames, the count and the time of each (XWayland takes them from
+// the Wayland compositor's). Its events come on a queue of their own, so that reading them
+// never takes or holds back the toolkit's. Null off X11 and without the extension.
+class FrameClock {
+public:
+    using Clock = std::chrono::steady_clock;
+    struct Frame {
+        uint64_t count = 0;
+        Clock::time_point shown;
+        // Whether it is the frame that first showed a presented picture, not one asked for.
+        bool presented = false;
+    };
+
+    FrameClock() = default;
+    explicit FrameClock(unsigned long window);
+    FrameClock(FrameClock &&other) noexcept;
+    FrameClock &operator=(FrameClock &&other) noexcept;
+    ~FrameClock();
+
+    bool isNull() const { return events_ == nullptr; }
+    // Maps the window as mapAbove() does, with the picture presented as its only content: the
+    // frame that first shows it is reported. The window keeps no background, which the screen
+    // could show a frame before the presented picture. False off X11.
+    bool mapPresenting(QPoint at, const ServerPicture &picture);
+    // Asks for the frame of this count, or the next one, to be reported when it is shown.
+    void notifyAt(uint64_t count);
+    void notifyNext();
+    // The next frame reported, without waiting; nothing when none has come in.
+    std::optional<Frame> nextFrame();
+
+private:
+    uint32_t window_ = 0;
+    uint32_t eventContext_ = 0;
+    uint32_t serial_ = 0;
+    ::xcb_special_event *events_ = nullptr;
 };
 
 // Maps a window above every other one at this place of the screen (in its pixels), behind the

@@ -4,7 +4,7 @@
 # QT_QPA_PLATFORM set to PLATFORM in its environment unless that is "-"; a native Wayland
 # window (fullscreen when asked) that has the focus and is typed into where the compositor
 # lets a program type; COUNT flashes from Start, the first counted, timed from the X events.
-# With `record`, the compositor's screen is recorded too, where it can (sway).
+# With `record`, the compositor's screen is recorded too, where it can (sway, sway-144).
 #
 #   session-trial.sh KUVO TOOLS SESSION DURATION COUNT plain|fullscreen PLATFORM [record]
 #
@@ -14,8 +14,9 @@
 #
 # Prints, one line each: "shown MS X Y WIDTH HEIGHT FOCUS_TAKEN PERIOD" per flash, "typed N",
 # "received N" (keys that reached the native window), "focus-out N" (times it lost the focus),
-# "stderr LINE" for what KUVO wrote there, "recorded MS" per flash with text in the recording,
-# "frame MS" (the compositor's frame time), "nodisplay STATUS LINES" (KUVO without an X display),
+# "stderr LINE" for what KUVO wrote there, "recorded MS FRAMES" per flash with text in the recording
+# (how long, and in how many of the compositor's frames),
+# "frame MS" (the compositor's frame time, as recorded), "nodisplay STATUS LINES" (KUVO without an X display),
 # "noseat" where the compositor has no keyboard, and "error TEXT" when the trial could not be
 # made.
 set -euo pipefail
@@ -85,11 +86,12 @@ pids+=("$watch_pid")
 wait_for 10 test -s "$work/shown" || error "no flash window on XWayland: $(cat "$work/mapwatch.err")"
 
 recorder_pid=""
-if [ "$record" = record ] && [ "$session" = sway ]; then
+if [ "$record" = record ] && [[ $session = sway* ]]; then
     # The middle of the screen only, where the flash stands: copying and encoding the whole
     # screen at every frame keeps the compositor and XWayland busy enough to move the X
     # side's times by tens of milliseconds.
-    wf-recorder -g "320,256 640x512" -c ffv1 -f "$work/screen.mkv" >"$work/recorder.log" 2>&1 &
+    # Every frame the compositor makes (-D), not only those it was damaged for, with its time.
+    wf-recorder -D -g "320,256 640x512" -c ffv1 -f "$work/screen.mkv" >"$work/recorder.log" 2>&1 &
     recorder_pid=$!
     pids+=("$recorder_pid")
     # It names its stream once the first frame is in.
@@ -110,7 +112,7 @@ typist() {
 }
 typist_pid=""
 case $session in
-sway)
+sway | sway-144)
     # A headless seat has no keyboard but the virtual ones: one that stays keeps the seat's
     # keyboard, so that the native window does not lose its focus whenever a wtype ends.
     wtype -s 3600000 &
@@ -154,16 +156,21 @@ if [ -n "$recorder_pid" ]; then
     # A flash's frames in the recording: the text is blue, which is the only thing on this
     # screen with a high blue-difference chroma.
     read -r x y w h < <(grep -v '^#' "$work/shown" | awk '{ print $2 - 320, $3 - 256, $4, $5; exit }')
-    ffmpeg -nostdin -loglevel error -i "$work/screen.mkv" \
+    # Each frame at its own time (passthrough): the recorder may take one compositor frame
+    # more than once, which then has the time of the one before.
+    ffmpeg -nostdin -loglevel error -i "$work/screen.mkv" -fps_mode passthrough \
         -vf "crop=$w:$h:$x:$y,signalstats,metadata=print:key=lavfi.signalstats.UMAX:file=-" -f null - \
         >"$work/frames" 2>"$work/ffmpeg.err" || echo "error ffmpeg: $(head -n1 "$work/ffmpeg.err")"
     awk '/pts_time:/ { sub(/.*pts_time:/, ""); t = $1 }
          /UMAX=/ { sub(/.*UMAX=/, ""); on = $1 >= 200
-                   if (on && !shown) { start = t; shown = 1 }
-                   if (!on && shown) { printf "recorded %.2f\n", (t - start) * 1000; shown = 0 } }' "$work/frames"
-    # The recording has a frame whenever the screen changed; the compositor's frame is its
-    # output's refresh.
-    swaymsg -t get_outputs -r | grep -o '"refresh": [0-9]*' | head -n1 | awk '{ printf "frame %.2f\n", 1e6 / $2 }'
+                   if (on && !shown) { start = t; shown = 1; frames = 0 }
+                   if (on && t != last) frames++
+                   if (!on && shown) { printf "recorded %.2f %d\n", (t - start) * 1000, frames; shown = 0 }
+                   last = t }' "$work/frames"
+    # The compositor's frame as it paints it, which may not be its mode's: the median time
+    # between two frames of the recording.
+    awk '/pts_time:/ { sub(/.*pts_time:/, ""); if (n++ && $1 != t) print ($1 - t) * 1000; t = $1 }' "$work/frames" |
+        sort -n | awk '{ v[NR] = $1 } END { if (NR) printf "frame %.2f\n", v[int((NR + 1) / 2)] }'
 fi
 
 [ "$1" != reference ] && [ "$1" != present ] || exit 0

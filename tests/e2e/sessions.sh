@@ -58,14 +58,14 @@ enter_private_session() {
 }
 
 # Every session, in the benchmark's order (named apart from the X11 desktops of desktops.sh).
-sessions="sway mutter-wayland kwin_wayland weston-wayland"
+sessions="sway sway-144 mutter-wayland kwin_wayland weston-wayland"
 is_session() { [[ " $sessions " == *" $1 "* ]]; }
 
 # The Debian packages a session needs beside the test list's: the benchmark records sway's
 # screen.
 session_packages() {
     case $1 in
-    sway) echo sway xwayland wtype dbus-daemon wf-recorder ffmpeg ;;
+    sway | sway-144) echo sway xwayland wtype dbus-daemon wf-recorder ffmpeg ;;
     mutter-wayland) echo mutter xwayland dbus-daemon ;;
     kwin_wayland) echo kwin-wayland xwayland dbus-daemon ;;
     weston-wayland) echo weston xwayland dbus-daemon ;;
@@ -91,7 +91,7 @@ start_session_bus() {
     export DBUS_SESSION_BUS_ADDRESS
 }
 
-# Starts a session (sway, mutter-wayland, kwin_wayland or weston-wayland) on a headless output
+# Starts a session (sway, sway-144, mutter-wayland, kwin_wayland or weston-wayland) on a headless output
 # of 1280x1024 with XWayland, and exports what a program started in it finds: WAYLAND_DISPLAY,
 # DISPLAY, DBUS_SESSION_BUS_ADDRESS and, where the compositor wants one, XAUTHORITY.
 start_session() {
@@ -104,8 +104,11 @@ start_session() {
     unset DISPLAY WAYLAND_DISPLAY XAUTHORITY
     start_session_bus || return 1
     case $name in
-    sway)
-        printf 'xwayland force\noutput HEADLESS-1 resolution 1280x1024\n' >"$work/sway.config"
+    sway | sway-144)
+        # sway-144: a custom mode of 144 Hz, which the compositor paints at some 6.9 ms a frame.
+        local mode="resolution 1280x1024"
+        [ "$name" = sway-144 ] && mode="mode --custom 1280x1024@144Hz"
+        printf 'xwayland force\noutput HEADLESS-1 %s\n' "$mode" >"$work/sway.config"
         session_run env WLR_BACKENDS=headless WLR_RENDERER=pixman WLR_LIBINPUT_NO_DEVICES=1 \
             sway -c "$work/sway.config"
         ;;
@@ -131,7 +134,7 @@ start_session() {
     wait_for 20 x_socket || { echo "$name started no XWayland: $(tail -n3 "$work/session.log")" >&2; return 1; }
     DISPLAY=:$(x_socket | cut -c2-)
     export WAYLAND_DISPLAY DISPLAY
-    if [ "$name" = sway ]; then
+    if [[ $name = sway* ]]; then
         SWAYSOCK=$(find "$XDG_RUNTIME_DIR" -maxdepth 1 -type s -name 'sway-ipc.*' | head -n1)
         export SWAYSOCK
     fi
