@@ -215,8 +215,8 @@ bool TfScreen::ShowNow()
     // Present reports for it; elsewhere the next frame tells where the frames fall.
     if (expected_)
         server_->frames.notifyNext();
-    if ((*unreadable_ && server_->frames.mapPresenting(place, background))
-        || (!background.isNull() && kuvo::x11::mapAbove(winId(), place))) {
+    presenting_ = *unreadable_ && server_->frames.mapPresenting(place, background);
+    if (presenting_ || (!background.isNull() && kuvo::x11::mapAbove(winId(), place))) {
         // Counted once the X server has mapped it, and painted it: that takes it a fraction of
         // a millisecond, counting from the request would shorten every flash by it.
         kuvo::x11::roundTrip();
@@ -274,7 +274,7 @@ void TfScreen::HoldFor(int milliseconds)
             confirmedAt_ = FlashTiming::Clock::now();
             timing_.recordChange(*confirmedAt_);
         }
-    } else if (duration.count() > 0 && unreadable_.value_or(false)) {
+    } else if (duration.count() > 0 && presenting_) {
         // Where the screen cannot be read, the frame that showed the picture is reported.
         served(mappedAt_ + 250ms, [this] { return presentedAt_.has_value(); });
     }

@@ -86,7 +86,8 @@ private:
     std::optional<Samples> expected_;
     FlashTiming::Clock::time_point mappedAt_;
     std::optional<FlashTiming::Clock::time_point> confirmedAt_;
-    // When the frame that first showed this flash's presented picture was shown.
+    // Whether this flash's picture was presented, and when the frame that first showed it was.
+    bool presenting_ = false;
     std::optional<FlashTiming::Clock::time_point> presentedAt_;
     bool followFrames_ = false;
     FlashTiming timing_;

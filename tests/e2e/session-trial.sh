@@ -167,10 +167,10 @@ if [ -n "$recorder_pid" ]; then
                    if (on && t != last) frames++
                    if (!on && shown) { printf "recorded %.2f %d\n", (t - start) * 1000, frames; shown = 0 }
                    last = t }' "$work/frames"
-    # The compositor's frame as it paints it, which may not be its mode's: the median time
-    # between two frames of the recording.
-    awk '/pts_time:/ { sub(/.*pts_time:/, ""); if (n++ && $1 != t) print ($1 - t) * 1000; t = $1 }' "$work/frames" |
-        sort -n | awk '{ v[NR] = $1 } END { if (NR) printf "frame %.2f\n", v[int((NR + 1) / 2)] }'
+    # The compositor's frame as it paints it, which may not be its mode's: over the whole
+    # recording, whose times are whole milliseconds.
+    awk '/pts_time:/ { sub(/.*pts_time:/, ""); if (!n || $1 != t) { if (!n++) first = $1; t = $1 } }
+         END { if (n > 1) printf "frame %.2f\n", (t - first) * 1000 / (n - 1) }' "$work/frames"
 fi
 
 [ "$1" != reference ] && [ "$1" != present ] || exit 0

@@ -5,6 +5,17 @@
 using namespace std::chrono_literals;
 using Clock = FlashTiming::Clock;
 
+// Milliseconds, with fractions, as a duration of the clock.
+static Clock::duration ms(double value)
+{
+    return std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double, std::milli>(value));
+}
+
+static double msOf(Clock::duration value)
+{
+    return std::chrono::duration<double, std::milli>(value).count();
+}
+
 class TestFlashTiming : public QObject {
     Q_OBJECT
 private slots:
@@ -50,6 +61,117 @@ private slots:
         QVERIFY2(got >= std::chrono::milliseconds(end) - 500us
                      && got <= std::chrono::milliseconds(end) + 500us,
                  qPrintable(QString::number(std::chrono::duration<double, std::milli>(got).count())));
+    }
+
+    // The whole frames nearest to the Duration, one at least, and none for no time at all.
+    void frames_data()
+    {
+        QTest::addColumn<int>("duration");
+        QTest::addColumn<double>("period");
+        QTest::addColumn<int>("frames");
+        QTest::newRow("40 ms at 60 Hz") << 40 << 16.667 << 2;
+        QTest::newRow("just over two and a half frames") << 42 << 16.667 << 3;
+        QTest::newRow("100 ms at 60 Hz") << 100 << 16.667 << 6;
+        QTest::newRow("200 ms at 60 Hz") << 200 << 16.667 << 12;
+        QTest::newRow("40 ms at 144 Hz") << 40 << 6.944 << 6;
+        QTest::newRow("shorter than half a frame") << 5 << 16.667 << 1;
+        QTest::newRow("no time at all") << 0 << 16.667 << 0;
+    }
+
+    void frames()
+    {
+        QFETCH(int, duration);
+        QFETCH(double, period);
+        QFETCH(int, frames);
+        QCOMPARE(FlashTiming::frames(std::chrono::milliseconds(duration), ms(period)), frames);
+    }
+
+    // Half a frame before the frame after the last, and as many frames earlier as the screen
+    // takes whole frames to let go of a picture.
+    void frameEnd_data()
+    {
+        QTest::addColumn<int>("frames");
+        QTest::addColumn<double>("endLag");
+        QTest::addColumn<double>("end");
+        QTest::newRow("prompt compositor") << 2 << 8.0 << 24.0;
+        QTest::newRow("one frame") << 1 << 3.0 << 8.0;
+        QTest::newRow("a frame late to let go") << 2 << 24.0 << 8.0;
+        QTest::newRow("later than the flash is long") << 1 << 40.0 << 0.0;
+    }
+
+    void frameEnd()
+    {
+        QFETCH(int, frames);
+        QFETCH(double, endLag);
+        QFETCH(double, end);
+        const Clock::time_point onset = Clock::now();
+        const double got = msOf(FlashTiming::frameEnd(onset, frames, ms(16.0), ms(endLag)) - onset);
+        QVERIFY2(qAbs(got - end) < 0.01, qPrintable(QString::number(got)));
+    }
+
+    // The period over the frames reported: spans of a second and more weigh by their frames, so
+    // that a timer's lateness on one frame hardly counts.
+    void period_data()
+    {
+        QTest::addColumn<QList<int>>("counts");
+        QTest::addColumn<QList<double>>("times");
+        QTest::addColumn<double>("period");
+        QTest::newRow("none") << QList<int>{} << QList<double>{} << -1.0;
+        QTest::newRow("one frame") << QList<int>{7} << QList<double>{100} << -1.0;
+        QTest::newRow("next frame") << QList<int>{7, 8} << QList<double>{100, 116.7} << 16.7;
+        QTest::newRow("one frame late, over seconds")
+            << QList<int>{0, 1, 60, 61, 120} << QList<double>{0, 17.9, 1000, 1016.7, 2000} << 16.667;
+        QTest::newRow("a count that went back starts anew")
+            << QList<int>{500, 501, 3, 4} << QList<double>{0, 20, 40, 46.9} << 6.9;
+    }
+
+    void period()
+    {
+        QFETCH(QList<int>, counts);
+        QFETCH(QList<double>, times);
+        QFETCH(double, period);
+        FlashTiming timing;
+        const Clock::time_point start = Clock::now();
+        for (qsizetype i = 0; i < counts.size(); ++i)
+            timing.recordFrame(uint64_t(counts[i]), start + ms(times[i]));
+        const auto got = timing.period();
+        if (period < 0) {
+            QVERIFY(!got);
+            return;
+        }
+        QVERIFY(got);
+        QVERIFY2(qAbs(msOf(*got) - period) < 0.01, qPrintable(QString::number(msOf(*got))));
+    }
+
+    // Where in their frames the screen's changes fell, in milliseconds from the frame before.
+    void changesOnFrames_data()
+    {
+        QTest::addColumn<QList<double>>("phases");
+        QTest::addColumn<bool>("onFrames");
+        QTest::newRow("all at one point") << QList<double>{1.0, 1.2, 0.7, 1.4, 1.1, 0.9} << true;
+        QTest::newRow("round the frame's start") << QList<double>{16.4, 0.3, 16.6, 0.5, 0.1, 16.2} << true;
+        QTest::newRow("one late among seven") << QList<double>{1.0, 1.2, 11.8, 1.4, 1.1, 0.9, 1.0} << true;
+        QTest::newRow("too few yet") << QList<double>{1.0, 1.2, 0.7, 1.4, 1.1} << false;
+        QTest::newRow("anywhere in the frame") << QList<double>{1.0, 7.5, 12.1, 3.3, 15.0, 9.4, 5.2} << false;
+        QTest::newRow("two points") << QList<double>{1.0, 9.0, 1.1, 9.2, 1.3, 9.1, 1.0} << false;
+    }
+
+    void changesOnFrames()
+    {
+        QFETCH(QList<double>, phases);
+        QFETCH(bool, onFrames);
+        FlashTiming timing;
+        // Frames of 16.667 ms, two a flash, and the screen changing after one of them.
+        Clock::time_point frame = Clock::now();
+        uint64_t count = 0;
+        timing.recordFrame(count, frame);
+        for (const double phase : phases) {
+            frame += ms(16.667) * 60;
+            count += 60;
+            timing.recordFrame(count, frame);
+            timing.recordChange(frame + ms(phase));
+        }
+        QCOMPARE(timing.changesOnFrames(), onFrames);
     }
 };
 
