@@ -2,7 +2,8 @@
 # Five flashes on one desktop, the first after Start among them, watched from Xvfb's frame
 # buffer while another program's window (fullscreen when asked) has the focus and is typed
 # into: every flash shows its text above it for its Duration (where a compositor paints the
-# screen, to within half a 60 Hz frame), never shows the window without its text for longer than
+# screen, to within half a 60 Hz frame; where it paints on a 60 Hz clock, two whole frames once
+# the program follows it), never shows the window without its text for longer than
 # a 60 Hz frame where a compositor paints it, the focus never moves and every key arrives. The
 # bounds leave room for a machine busy with other tests; the benchmark holds the flash to its
 # finer targets. LIBRARY, when given, is preloaded into the program.
@@ -14,6 +15,9 @@ desktop=$3
 fullscreen=$4
 [ -n "${5:-}" ] && export KUVO_PRELOAD=$5
 flashes=5
+# Where the compositor paints on a 60 Hz clock, the flash follows it once the program has seen
+# where its frames fall (four flashes): the flashes after those are counted.
+desktop_frame_clocked "$desktop" && flashes=8
 unset QT_QPA_PLATFORM
 mkdir "$work/fb"
 start_x "$work/fb" "$desktop"
@@ -26,7 +30,13 @@ read -r min median max blank lost focus places _ black <<<"$(flash_summary "$wor
 echo "$desktop, $fullscreen: text on screen $min / $median / $max ms, $blank of $flashes without text," \
     "$lost keys lost, focus taken: $focus, $places places, the window without its text for up to $black ms"
 [ "$blank" = 0 ] || fail "$blank of $flashes flashes showed no text on $desktop: $(cat "$work/trial/flashes")"
-if desktop_composited "$desktop"; then
+if desktop_frame_clocked "$desktop"; then
+    # Two whole frames, to the probe's look.
+    frames=$(grep -v '^#' "$work/trial/flashes" | awk '$5 == 0 { print $2 }' | tail -n +5)
+    awk '$1 < 33.33 - 1.5 || $1 > 33.33 + 1.5 { bad = 1 } END { exit bad }' <<<"$frames" \
+        || fail "after the fourth flash, not two frames of 60 Hz each: $(tr "\n" " " <<<"$frames")"
+    low=$((duration - 9)) high=$((duration + 11))
+elif desktop_composited "$desktop"; then
     low=$((duration - 9)) high=$((duration + 9))
     awk "BEGIN { exit !($black <= 16) }" || fail "a flash showed the window without its text for $black ms"
 else

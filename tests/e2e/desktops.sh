@@ -144,6 +144,9 @@ desktop_composited() {
     esac
 }
 
+# Whether the compositor paints the screen on a frame clock of 60 Hz (Present's, on Xvfb).
+desktop_frame_clocked() { [ "$1" = marco ]; }
+
 wm_ready() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; }
 compositor_ready() { "${flashprobe:?}" owned _NET_WM_CM_S0; }
 
