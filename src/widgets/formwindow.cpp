@@ -103,8 +103,10 @@ void FormWindow::placeOnce()
 
 void FormWindow::setVisible(bool visible)
 {
-    if (visible)
+    if (visible && !isVisible()) {
         placeOnce();
+        describeFrame(this);
+    }
     QWidget::setVisible(visible);
 }
 
