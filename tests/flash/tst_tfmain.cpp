@@ -107,6 +107,9 @@ private slots:
                                            << QStringList{} << QString(80, 'm') << "30" << 30 << true;
         QTest::newRow("only comments") << QByteArray(";\r\n;x\r\n") << QStringList{} << ""
                                        << "30" << 30 << true;
+        QTest::newRow("message with a paragraph separator")
+            << QByteArray("Message=\"abc\xe2\x80\xa9" "def\"\r\n") << QStringList{}
+            << QStringLiteral("abc\u2029def") << "30" << 30 << true;
     }
     void readsTheSettingsFile()
     {
@@ -427,16 +430,20 @@ private slots:
 
     void selectMessageFromList_data()
     {
+        QTest::addColumn<QByteArray>("list");
         QTest::addColumn<bool>("pick");
         QTest::addColumn<QString>("message");
-        QTest::newRow("select") << true << "beta";
-        QTest::newRow("exit leaves the message") << false << "typed";
+        QTest::newRow("select") << QByteArray("alpha\r\nbeta\r\n") << true << "beta";
+        QTest::newRow("exit leaves the message") << QByteArray("alpha\r\nbeta\r\n") << false << "typed";
+        QTest::newRow("an entry with a line separator, whole")
+            << QByteArray("alpha\r\nbe\xe2\x80\xa8ta\r\n") << true << QStringLiteral("be\u2028ta");
     }
     void selectMessageFromList()
     {
+        QFETCH(QByteArray, list);
         QFETCH(bool, pick);
         QFETCH(QString, message);
-        Program program("", "alpha\r\nbeta\r\n");
+        Program program("", list);
         fMain->edMessage->setText("typed");
         whenModal([&](QWidget *) {
             fMsgs->MessageList->setCurrentRow(1);
