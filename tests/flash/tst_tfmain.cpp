@@ -108,8 +108,9 @@ private slots:
         QTest::newRow("only comments") << QByteArray(";\r\n;x\r\n") << QStringList{} << ""
                                        << "30" << 30 << true;
         QTest::newRow("message with a paragraph separator")
-            << QByteArray("Message=\"abc\xe2\x80\xa9" "def\"\r\n") << QStringList{}
-            << QStringLiteral("abc\u2029def") << "30" << 30 << true;
+            << QByteArray("Message=\"abc\xe2\x80\xa9"
+                          "def\"\r\n")
+            << QStringList{} << QStringLiteral("abc\u2029def") << "30" << 30 << true;
     }
     void readsTheSettingsFile()
     {
@@ -159,6 +160,41 @@ private slots:
         QCOMPARE(fMain->lbIntValue->geometry(), QRect(192, 8, 49, 25));
         QCOMPARE(fMain->Label2->x(), 248);
         QVERIFY(interval.width() > 49);
+    }
+
+    // A number too long for the room before the Settings button is cut at its left, with an
+    // ellipsis, and shows whole in its tool tip; neither it nor its unit covers the button.
+    void tooLongValueIsCutBeforeTheButton()
+    {
+        const QByteArray interval = QByteArray(30, '0') + "30";
+        const QByteArray duration = "00000000000000000000000000040";
+        Program program("Interval=" + interval + "\r\nDuration=" + duration + "\r\n");
+        const std::tuple<QLabel *, QLabel *, QLabel *, QByteArray> rows[] = {
+            {fMain->lbInterval, fMain->lbIntValue, fMain->Label2, interval},
+            {fMain->lbDuration, fMain->lbDurValue, fMain->Label1, duration}};
+        const QRect button = fMain->Button1->geometry();
+        for (const auto &[caption, value, unit, text] : rows) {
+            const QString shown = value->text();
+            QVERIFY2(shown.startsWith(QChar(0x2026)) && shown.endsWith(QString::fromLatin1(text.right(2))),
+                     qPrintable(shown));
+            QCOMPARE(value->toolTip(), QString::fromLatin1(text));
+            QVERIFY(value->contentsRect().width() >= value->fontMetrics().horizontalAdvance(shown));
+            QVERIFY(value->x() > caption->x() + caption->fontMetrics().horizontalAdvance(caption->text()));
+            QVERIFY(unit->x() > value->geometry().right());
+            QVERIFY(unit->x() + unit->fontMetrics().horizontalAdvance(unit->text())
+                    <= unit->geometry().right() + 1);
+            QVERIFY2(!value->geometry().intersects(button) && !unit->geometry().intersects(button),
+                     qPrintable(QStringLiteral("%1: value ends at %2, unit at %3, the button starts at %4")
+                                    .arg(shown)
+                                    .arg(value->geometry().right())
+                                    .arg(unit->geometry().right())
+                                    .arg(button.left())));
+        }
+        fMain->SetDefaults();
+        QCOMPARE(fMain->lbIntValue->text(), QStringLiteral("30"));
+        QCOMPARE(fMain->lbIntValue->toolTip(), QString());
+        QCOMPARE(fMain->lbIntValue->geometry(), QRect(192, 8, 49, 25));
+        QCOMPARE(fMain->Label2->geometry(), QRect(248, 8, 33, 25));
     }
 
     void startAndStop_data()
