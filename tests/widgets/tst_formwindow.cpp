@@ -419,6 +419,33 @@ private slots:
         QCOMPARE(caption, QStringLiteral("KUVO"));
     }
 
+    // A box is wide enough for a window manager to show its caption whole, beside an icon
+    // and three buttons about as wide as the caption bar is high.
+    void messageBoxIsAsWideAsItsCaptionNeeds_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("one letter") << "x";
+        QTest::newRow("invalid values") << "    Invalid values!    ";
+    }
+    void messageBoxIsAsWideAsItsCaptionNeeds()
+    {
+        QFETCH(QString, text);
+        int width = 0;
+        int textLeft = -1;
+        whenModal([&](QWidget *box) {
+            width = box->frameGeometry().width();
+            textLeft = box->findChild<QLabel *>("text")->x();
+            QTest::keyClick(focusIn(box), Qt::Key_Return);
+        });
+        kuvo::ShowMessage(text);
+        QFont bold = QApplication::font();
+        bold.setBold(true);
+        const QFontMetrics metrics(bold);
+        QVERIFY2(width >= metrics.horizontalAdvance("KUVO") + 6 * (metrics.height() + 8),
+                 qPrintable(QString::number(width)));
+        QCOMPARE(textLeft, 20);
+    }
+
     // The boxes' OK has the focus and is the default: Enter with a modifier leaves them up.
     void modifiedEnterLeavesABoxUp_data()
     {
