@@ -5,11 +5,33 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStyledItemDelegate>
 #include <QStyleOptionFocusRect>
 #include <QToolTip>
 
+namespace {
+
+// An entry is one line: a line break in it shows as a blank, as in an edit box, where Qt would
+// end the row's text there with an ellipsis.
+class OneLineDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QString displayText(const QVariant &value, const QLocale &locale) const override
+    {
+        QString text = QStyledItemDelegate::displayText(value, locale);
+        for (QChar &c : text) {
+            if (c == u'\n' || c == u'\r' || c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
+                c = u' ';
+        }
+        return text;
+    }
+};
+
+} // namespace
+
 MessageListBox::MessageListBox(int rowHeight, QWidget *parent) : QTableView(parent)
 {
+    setItemDelegate(new OneLineDelegate(this));
     horizontalHeader()->hide();
     horizontalHeader()->setStretchLastSection(true);
     verticalHeader()->hide();

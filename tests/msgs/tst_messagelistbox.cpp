@@ -108,6 +108,24 @@ private slots:
         QCOMPARE(form.selected(), key == Qt::Key_Down ? QStringLiteral("m31") : QStringLiteral("m29"));
     }
 
+    // A line break in an entry shows as a blank: the row shows all of the entry's text.
+    void entryWithALineBreakShowsOnOneLine_data()
+    {
+        QTest::addColumn<QString>("entry");
+        QTest::newRow("line separator") << QStringLiteral("abc\u2028def");
+        QTest::newRow("paragraph separator") << QStringLiteral("abc\u2029def");
+        QTest::newRow("line feed") << QStringLiteral("abc\ndef");
+    }
+    void entryWithALineBreakShowsOnOneLine()
+    {
+        QFETCH(QString, entry);
+        Form form({entry});
+        QVERIFY(QTest::qWaitForWindowExposed(&form.window));
+        const QImage shown = form.list->viewport()->grab().toImage();
+        form.model.setStringList({"abc def"});
+        QCOMPARE(shown, form.list->viewport()->grab().toImage());
+    }
+
     // An entry too long for the width shows whole in a tool tip; one that fits needs none.
     void longEntryShowsInAToolTip()
     {
