@@ -3,8 +3,8 @@
 # the second time), deletes one entry, edits another; a click beside the entries or a
 # Ctrl+click leaves the selected one, Down after a delete goes on from there, an entry with a
 # line separator is picked whole; exits, and compares the written messages.txt byte for byte.
-# The Messages window and the edit dialog are dialogs without a taskbar entry. Under openbox,
-# or the desktop named after the program.
+# The Messages window and the edit dialog are dialogs without a taskbar entry, and minimised
+# they take the main window with them. Under openbox, or the desktop named after the program.
 source "$(dirname "$0")/lib.sh"
 start_x "" "${2:-openbox}"
 printf 'SaveSettings=false\r\n' >"$work/dreb.ini"
@@ -28,6 +28,13 @@ key alt+m
 wait_focused Messages
 dialog_of Messages "$main"
 one_taskbar_entry "$main"
+# Minimised, it takes the main window down with it, and comes back with it from the
+# program's taskbar button.
+xdotool windowminimize "$(visible_window Messages)"
+iconic() { xprop -id "$main" WM_STATE | grep -q 'window state: Iconic'; }
+wait_for 5 iconic || fail "the main window stayed up with its Messages window minimised"
+xdotool windowactivate "$main" 2>/dev/null || true
+wait_focused Messages
 entry 0                            # "apple"
 key Return
 wait_focused Quorvane

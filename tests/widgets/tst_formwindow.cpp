@@ -356,6 +356,36 @@ private slots:
         QCOMPARE(form.pos(), QPoint(10, 20));
     }
 
+    // A minimised dialog takes the window it was opened from down with it, and comes back
+    // with it, nested dialogs too: a dialog has no taskbar button of its own.
+    void minimisedDialogGoesAndComesBackWithItsWindow()
+    {
+        kuvo::FormWindow main;
+        main.resize(200, 100);
+        kuvo::FormWindow dialog(kuvo::SizeableDialog);
+        dialog.resize(150, 80);
+        kuvo::FormWindow nested(kuvo::SizeableDialog);
+        nested.resize(100, 60);
+        main.show();
+        QVERIFY(QTest::qWaitForWindowActive(&main));
+        bool allDown = false;
+        bool allBack = false;
+        whenModal([&](QWidget *) {
+            whenModal([&](QWidget *) {
+                nested.showMinimized();
+                allDown = QTest::qWaitFor([&] { return dialog.isMinimized() && main.isMinimized(); });
+                main.showNormal();
+                allBack = QTest::qWaitFor([&] { return !dialog.isMinimized() && !nested.isMinimized(); });
+                nested.close();
+            });
+            nested.ShowModal();
+            dialog.close();
+        });
+        dialog.ShowModal();
+        QVERIFY(allDown);
+        QVERIFY(allBack);
+    }
+
     void errorBoxText_data()
     {
         QTest::addColumn<QString>("message");
