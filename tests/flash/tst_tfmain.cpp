@@ -19,6 +19,8 @@
 #include <QTimer>
 #include <QWindow>
 
+#include <limits>
+
 #include <sys/stat.h>
 
 namespace {
@@ -292,9 +294,23 @@ private slots:
         QVERIFY(!fMain->Timer1->isRunning());
     }
 
+    // A settings file may hold any Duration; a flash is held no longer than the settings dialog
+    // allows.
+    void flashShowsTheWindowForItsDurationAndRearms_data()
+    {
+        QTest::addColumn<int>("duration");
+        QTest::addColumn<qint64>("heldAtLeast");
+        QTest::addColumn<qint64>("heldBelow");
+        QTest::newRow("in range") << 30 << qint64(30) << std::numeric_limits<qint64>::max();
+        QTest::newRow("above the maximum") << 6000 << qint64(3000) << qint64(6000);
+    }
     void flashShowsTheWindowForItsDurationAndRearms()
     {
-        Program program("Interval=1\r\nDuration=30\r\nMessage=\"Look\"\r\n");
+        QFETCH(int, duration);
+        QFETCH(qint64, heldAtLeast);
+        QFETCH(qint64, heldBelow);
+        Program program("Interval=1\r\nDuration=" + QByteArray::number(duration)
+                        + "\r\nMessage=\"Look\"\r\n");
         int shown = 0;
         QElapsedTimer visible;
         qint64 visibleFor = -1;
@@ -318,10 +334,12 @@ private slots:
         fScreen->installEventFilter(&watch);
         QSignalSpy ticks(fMain->Timer1, &kuvo::Timer::timeout);
         fMain->bFlashOK->click();
-        QVERIFY(ticks.wait(3000));
+        // The tick is seen once the flash it started is over.
+        QVERIFY(ticks.wait(3000 + int(heldAtLeast)));
         fScreen->removeEventFilter(&watch);
         QCOMPARE(shown, 1);
-        QVERIFY2(visibleFor >= 30, qPrintable(QString::number(visibleFor)));
+        QVERIFY2(visibleFor >= heldAtLeast && visibleFor < heldBelow,
+                 qPrintable(QString::number(visibleFor)));
         QVERIFY(!fScreen->isVisible());
         QCOMPARE(fScreen->lfMessage->text(), QStringLiteral("Look"));
         QVERIFY(fMain->Timer1->isRunning());
