@@ -156,8 +156,10 @@ void setIconName(QWidget *window, const QString &name)
     window->setWindowIconText(name);
     if (xcb_connection_t *c = connection()) {
         const QByteArray latin1 = name.toLatin1();
+        // The program's own short name, far below what a property's length can count.
         xcb_change_property(c, XCB_PROP_MODE_REPLACE, static_cast<xcb_window_t>(window->winId()),
-                            XCB_ATOM_WM_ICON_NAME, XCB_ATOM_STRING, 8, latin1.size(), latin1.constData());
+                            XCB_ATOM_WM_ICON_NAME, XCB_ATOM_STRING, 8,
+                            static_cast<std::uint32_t>(latin1.size()), latin1.constData());
     }
 }
 
