@@ -81,8 +81,9 @@ std::optional<QMargins> requestFrameExtents(QWidget *window)
     if (!sendFrameExtentsRequest(c, id))
         return std::nullopt;
     // Qt's event reader owns the connection's events, so the answer, a property on the
-    // window, is polled for. Openbox, xfwm4, metacity, marco and icewm set it within 1 to
-    // 5 ms; fluxbox announces the request and never answers, which costs the whole wait.
+    // window, is polled for. Most window managers set it within a few milliseconds; one that
+    // announces the request and never answers costs the whole wait (docs/bench-desktops.md
+    // says which answer how soon).
     const QDeadlineTimer deadline(50);
     do {
         if (const auto margins = readExtents(c, id, extents))
