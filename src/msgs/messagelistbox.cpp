@@ -79,6 +79,16 @@ void MessageListBox::focusInEvent(QFocusEvent *event)
     QTableView::focusInEvent(event);
     if (noneCurrent && !selectionModel()->hasSelection())
         selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+    // Qt repaints the current row alone, and the focus may be drawn on another.
+    viewport()->update();
+}
+
+// The focus drawn while nothing is selected goes with the first selection; Qt repaints only
+// the rows whose selection changed.
+void MessageListBox::selectionChanged(const QItemSelection &selected, const QItemSelection &deselected)
+{
+    QTableView::selectionChanged(selected, deselected);
+    viewport()->update();
 }
 
 void MessageListBox::mouseDoubleClickEvent(QMouseEvent *event)

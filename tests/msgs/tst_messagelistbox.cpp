@@ -3,10 +3,12 @@
 #include <QApplication>
 #include <QHelpEvent>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QStringListModel>
 #include <QTest>
 #include <QToolTip>
+#include <QWindow>
 
 namespace {
 
@@ -106,6 +108,31 @@ private slots:
         QCOMPARE(form.list->verticalScrollBar()->value(), scrolled);
         QTest::keyClick(form.list, Qt::Key(key));
         QCOMPARE(form.selected(), key == Qt::Key_Down ? QStringLiteral("m31") : QStringLiteral("m29"));
+    }
+
+    // What is on the screen is the list as it is: the focus drawn on the first row goes once
+    // an entry is selected, though Qt repaints only the rows whose selection changed.
+    void focusDrawnGoesWithTheFirstSelection()
+    {
+        Form form({"a", "b", "c"});
+        QApplication::setActiveWindow(&form.window);
+        QVERIFY(QTest::qWaitForWindowActive(&form.window));
+        form.list->setFocus();
+        QTRY_VERIFY(form.list->hasFocus());
+        QWidget *viewport = form.list->viewport();
+        const auto onScreen = [&] {
+            QCoreApplication::processEvents();
+            const QRect area(viewport->mapTo(&form.window, QPoint(0, 0)), viewport->size());
+            return form.window.windowHandle()
+                ->screen()
+                ->grabWindow(form.window.winId(), area.x(), area.y(), area.width(), area.height())
+                .toImage()
+                .convertToFormat(QImage::Format_RGB32);
+        };
+        const QImage drawn = viewport->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        QTRY_COMPARE(onScreen(), drawn);
+        QTest::mouseClick(viewport, Qt::LeftButton, {}, form.list->visualRect(form.row(1)).center());
+        QTRY_COMPARE(onScreen(), viewport->grab().toImage().convertToFormat(QImage::Format_RGB32));
     }
 
     // A line break in an entry shows as a blank: the row shows all of the entry's text.
