@@ -285,8 +285,9 @@ void TfScreen::HoldFor(int milliseconds)
         served(*onset + duration, [this] { return timing_.period().has_value(); });
     FlashTiming::Clock::time_point end = timing_.end(mappedAt_, confirmedAt_, duration);
     if (const auto period = timing_.period(); onset && period) {
-        // XWayland reports the frame half a frame before the compositor's recording shows the
-        // picture (sway, 60 and 144 Hz): it is the time the compositor asked for the next one.
+        // XWayland reports the frame half a frame before the compositor's own recording shows
+        // the picture (sway at 60 Hz: ending on its boundary gave the count in 44 of 48
+        // flashes, half a frame before it in 9 of 24).
         const auto shown = presentedAt_ ? *onset + *period / 2 : *onset;
         end = FlashTiming::frameEnd(shown, FlashTiming::frames(duration, *period), *period,
                                     timing_.expectedEndLag(*period / 2));
