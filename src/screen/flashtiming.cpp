@@ -60,19 +60,22 @@ std::optional<FlashTiming::Clock::duration> FlashTiming::period() const
 
 void FlashTiming::recordChange(Clock::time_point change)
 {
-    if (last_)
-        phases_.add(change - last_->shown);
+    if (!last_)
+        return;
+    phases_.add(change - last_->shown);
+    // Six of seven changes at random points of a 60 Hz frame fall within 2 ms of each other
+    // once in a thousand flashes; one that came late for the read-back is let pass. Once they
+    // have followed the frames, a few late ones on a busy machine do not undo it: most must
+    // stray first.
+    onFrames_ = changesTogether() >= (onFrames_ ? 4 : 6);
 }
 
-bool FlashTiming::changesOnFrames() const
+std::size_t FlashTiming::changesTogether() const
 {
-    // Six of seven changes at random points of a 60 Hz frame fall within 2 ms of each other
-    // once in a thousand flashes; one that came late for the read-back is let pass.
-    constexpr std::size_t Needed = 6;
     constexpr Clock::duration Spread = 2ms;
     const auto frame = period();
-    if (!frame || phases_.size() < Needed)
-        return false;
+    if (!frame)
+        return 0;
     std::vector<Clock::duration> phases;
     for (std::size_t i = 0; i < phases_.size(); ++i) {
         const Clock::duration phase = phases_[i] % *frame;
@@ -86,7 +89,7 @@ bool FlashTiming::changesOnFrames() const
                                       const Clock::duration ahead = p >= from ? p - from : p + *frame - from;
                                       return ahead <= Spread;
                                   }));
-    return most >= Needed;
+    return most;
 }
 
 void FlashTiming::recordEndLag(Clock::duration lag)

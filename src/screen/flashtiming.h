@@ -42,7 +42,7 @@ public:
     void recordChange(Clock::time_point change);
     // Whether the screen changes on the frame clock: the last few changes did, to within a
     // millisecond or two.
-    bool changesOnFrames() const;
+    bool changesOnFrames() const { return onFrames_; }
 
     // How long the screen kept the picture after the window was taken down.
     void recordEndLag(Clock::duration lag);
@@ -88,4 +88,7 @@ private:
     Recent<Span> spans_;
     // When the screen changed, from the last frame reported before.
     Recent<Clock::duration> phases_;
+    bool onFrames_ = false;
+    // The most of those changes that fall within a short stretch of the frame.
+    std::size_t changesTogether() const;
 };

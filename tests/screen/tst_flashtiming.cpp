@@ -154,6 +154,13 @@ private slots:
         QTest::newRow("too few yet") << QList<double>{1.0, 1.2, 0.7, 1.4, 1.1} << false;
         QTest::newRow("anywhere in the frame") << QList<double>{1.0, 7.5, 12.1, 3.3, 15.0, 9.4, 5.2} << false;
         QTest::newRow("two points") << QList<double>{1.0, 9.0, 1.1, 9.2, 1.3, 9.1, 1.0} << false;
+        // Once followed, late changes on a busy machine do not undo it before most stray.
+        QTest::newRow("three late, once followed")
+            << QList<double>{1.0, 1.2, 0.7, 1.4, 1.1, 0.9, 1.0, 6.0, 11.0, 14.0} << true;
+        QTest::newRow("most strayed")
+            << QList<double>{1.0, 1.2, 0.7, 1.4, 1.1, 0.9, 6.0, 11.0, 14.0, 4.0} << false;
+        QTest::newRow("three late, never followed")
+            << QList<double>{1.0, 1.2, 0.7, 1.4, 6.0, 11.0, 14.0} << false;
     }
 
     void changesOnFrames()
