@@ -58,6 +58,20 @@ std::optional<FlashTiming::Clock::duration> FlashTiming::period() const
     return time / Clock::rep(frames);
 }
 
+FlashTiming::Clock::time_point
+FlashTiming::presentedOnset(Clock::time_point mapped, Clock::time_point presented, Clock::duration period)
+{
+    presentations_.add(presented - mapped);
+    Clock::duration quickest = presented - mapped;
+    for (std::size_t i = 0; i < presentations_.size(); ++i)
+        quickest = std::min(quickest, presentations_[i]);
+    // The frame that shows the picture is the first one the commit of the map reaches, so from
+    // the map it lies within a frame after the quickest: a report a whole frame past that was
+    // late (on sway, one flash in some twenty, the text in the recording from the usual frame).
+    const auto late = period > Clock::duration::zero() ? (presented - mapped - quickest) / period : 0;
+    return presented - late * period;
+}
+
 void FlashTiming::recordChange(Clock::time_point change)
 {
     if (!last_)

@@ -37,6 +37,12 @@ public:
     // The display's frame period as measured over the last few seconds of frames, if it was.
     std::optional<Clock::duration> period() const;
 
+    // When the frame that first showed a presented picture was shown, from what the display
+    // reported for it: `presented`, unless that lies whole frames past the quickest of the last
+    // few flashes after their maps, a report late by those frames.
+    Clock::time_point presentedOnset(Clock::time_point mapped, Clock::time_point presented,
+                                     Clock::duration period);
+
     // When the screen was seen to change for a flash (the picture shown, or gone again). Changes
     // that follow the frame clock all fall at the same point of a frame.
     void recordChange(Clock::time_point change);
@@ -74,6 +80,8 @@ private:
     static std::optional<Clock::duration> median(const Recent<Clock::duration> &values);
 
     Recent<Clock::duration> lags_;
+    // From the map to the report of the frame that showed a presented picture.
+    Recent<Clock::duration> presentations_;
     struct Frame {
         uint64_t count;
         Clock::time_point shown;

@@ -288,7 +288,8 @@ void TfScreen::HoldFor(int milliseconds)
         // XWayland reports the frame half a frame before the compositor's own recording shows
         // the picture (sway at 60 Hz: ending on its boundary gave the count in 44 of 48
         // flashes, half a frame before it in 9 of 24).
-        const auto shown = presentedAt_ ? *onset + *period / 2 : *onset;
+        const auto shown =
+            presentedAt_ ? timing_.presentedOnset(mappedAt_, *presentedAt_, *period) + *period / 2 : *onset;
         end = FlashTiming::frameEnd(shown, FlashTiming::frames(duration, *period), *period,
                                     timing_.expectedEndLag(*period / 2));
     }

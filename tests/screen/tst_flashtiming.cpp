@@ -143,6 +143,36 @@ private slots:
         QVERIFY2(qAbs(msOf(*got) - period) < 0.01, qPrintable(QString::number(msOf(*got))));
     }
 
+    // Milliseconds from the maps to the reports of the frames that showed the picture, of
+    // earlier flashes and of this one, at 16 ms a frame: a report whole frames past the
+    // quickest is late by them.
+    void presentedOnset_data()
+    {
+        QTest::addColumn<QList<double>>("before");
+        QTest::addColumn<double>("reported");
+        QTest::addColumn<double>("onset");
+        QTest::newRow("first") << QList<double>{} << 37.0 << 37.0;
+        QTest::newRow("within a frame of the quickest") << QList<double>{12.0, 20.0, 14.0} << 27.0 << 27.0;
+        QTest::newRow("quicker than before") << QList<double>{20.0, 22.0} << 12.0 << 12.0;
+        QTest::newRow("a frame late") << QList<double>{12.0, 20.0, 14.0} << 30.0 << 14.0;
+        QTest::newRow("two frames late") << QList<double>{12.0, 20.0, 14.0} << 45.0 << 13.0;
+    }
+
+    void presentedOnset()
+    {
+        QFETCH(QList<double>, before);
+        QFETCH(double, reported);
+        QFETCH(double, onset);
+        FlashTiming timing;
+        Clock::time_point mapped = Clock::now();
+        for (const double latency : before) {
+            timing.presentedOnset(mapped, mapped + ms(latency), ms(16.0));
+            mapped += std::chrono::seconds(1);
+        }
+        const double got = msOf(timing.presentedOnset(mapped, mapped + ms(reported), ms(16.0)) - mapped);
+        QVERIFY2(qAbs(got - onset) < 0.01, qPrintable(QString::number(got)));
+    }
+
     // Where in their frames the screen's changes fell, in milliseconds from the frame before.
     void changesOnFrames_data()
     {
