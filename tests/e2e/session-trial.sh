@@ -100,9 +100,12 @@ fi
 
 # The keys go to the native window through the compositor: wtype's virtual keyboard on
 # wlroots (a new one may lose its first key, which is a Shift here), mutter's remote desktop
-# on GNOME.
+# on GNOME. Each wtype is a new keyboard, whose keymap XWayland then hands to every X client
+# (Qt makes its keymap anew, tens of milliseconds under a sanitizer, in the middle of a
+# flash): 500 letters each, some 4 s, not one every 0.4 s, as no user's keyboard changes.
 typist() {
-    local typed=0 letters=abcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvwx
+    local typed=0 letters
+    letters=$(printf 'abcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvwx%.0s' 1 2 3 4 5 6 7 8 9 10)
     until [ -e "$work/stop" ]; do
         if wtype -k Shift_L -d 8 "$letters"; then
             typed=$((typed + ${#letters}))
