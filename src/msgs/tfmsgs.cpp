@@ -9,6 +9,8 @@
 #include <QFileInfo>
 #include <QScopeGuard>
 
+#include <malloc.h>
+
 TfMsgs *fMsgs = nullptr;
 
 // The list as the view shows it; every change goes through here, so that the view follows it
@@ -100,14 +102,24 @@ void TfMsgs::LoadMessages()
         return;
     // A million lines take a second to read and sort, which the main window should not wait
     // for: they are read on a thread of their own.
+    // The reading and sorting threads' large blocks are mapped each on its own, and so given
+    // back when freed: left to itself, the allocator raises its threshold for that to the
+    // largest block freed so far, and then keeps such blocks in each thread's arena for good.
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
     loading_ = std::async(std::launch::async, [this, path, locale = QLocale()] {
         const auto news = qScopeGuard(
             [this] { QMetaObject::invokeMethod(this, &TfMsgs::waitUntilLoaded, Qt::QueuedConnection); });
-        QStringList lines = kuvo::readTextFile(path);
-        for (QString &line : lines)
-            line = kuvo::cutToLength(line, messageLimit_);
         SortedMessages list(locale);
-        list.assign(lines);
+        QByteArray text;
+        QList<QByteArrayView> lines = kuvo::readTextFileUtf8(path, text);
+        for (QByteArrayView &line : lines)
+            line = kuvo::cutToLength(line, messageLimit_);
+        list.assign(text, lines, 0);
+        // The sort's keys were many blocks, which the allocator might keep for the program's
+        // whole life.
+        lines = {};
+        text = {};
+        malloc_trim(0);
         return list;
     });
 }
@@ -127,7 +139,7 @@ void TfMsgs::showEvent(QShowEvent *event)
     kuvo::FormWindow::showEvent(event);
 }
 
-const QStringList &TfMsgs::messages()
+QStringList TfMsgs::messages()
 {
     waitUntilLoaded();
     return messages_.items();
@@ -136,7 +148,7 @@ const QStringList &TfMsgs::messages()
 void TfMsgs::SaveMessages()
 {
     waitUntilLoaded();
-    kuvo::writeTextFile(folder_.filePath(MessageFile), messages_.items());
+    kuvo::writeTextFileUtf8(folder_.filePath(MessageFile), messages_.lines());
 }
 
 bool TfMsgs::MessageExists(const QString &text)
