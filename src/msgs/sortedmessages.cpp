@@ -143,6 +143,14 @@ SortedMessages::SortedMessages(SortedMessages &&) noexcept = default;
 SortedMessages &SortedMessages::operator=(SortedMessages &&) noexcept = default;
 SortedMessages::~SortedMessages() = default;
 
+QString SortedMessages::at(qsizetype index) const
+{
+    // A byte-order mark that opens an entry is the entry's: QString::fromUtf8() would drop it.
+    return QStringDecoder(QStringDecoder::Utf8,
+                          QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom)
+        .decode(utf8(index));
+}
+
 QList<QByteArrayView> SortedMessages::lines() const
 {
     QList<QByteArrayView> lines;

@@ -22,7 +22,7 @@ public:
     ~SortedMessages();
 
     qsizetype size() const { return entries_.size(); }
-    QString at(qsizetype index) const { return QString::fromUtf8(utf8(index)); }
+    QString at(qsizetype index) const;
     QByteArrayView utf8(qsizetype index) const
     {
         return QByteArrayView(text_).sliced(entries_[index].offset, entries_[index].size);

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QScopeGuard>
+#include <QStringDecoder>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -48,6 +49,10 @@ private slots:
                                              "e\r\n")
                                << QStringList{QString::fromUtf8("grüße")};
         QTest::newRow("byte-order mark dropped") << QByteArray("\xEF\xBB\xBFok\r\n") << QStringList{"ok"};
+        QTest::newRow("only the file's byte-order mark dropped")
+            << QByteArray("\xEF\xBB\xBF\xEF\xBB\xBFok\r\n\xEF\xBB\xBFtoo\r\n")
+            << QStringList{QChar(QChar::ByteOrderMark) + QStringLiteral("ok"),
+                           QChar(QChar::ByteOrderMark) + QStringLiteral("too")};
         QTest::newRow("windows-1252 line") << QByteArray("caf\xE9 \x80 \x93x\x94\r\nok\r\n")
                                            << QStringList{QString::fromUtf8("café € “x”"), "ok"};
         QTest::newRow("only the bad line falls back")
@@ -63,6 +68,15 @@ private slots:
         QFETCH(QByteArray, bytes);
         QFETCH(QStringList, lines);
         QCOMPARE(kuvo::parseTextLines(bytes), lines);
+        // As UTF-8, viewing the bytes read.
+        QByteArray held = bytes;
+        QStringList fromUtf8;
+        for (const QByteArrayView line : kuvo::parseTextLinesUtf8(held)) {
+            QVERIFY(line.empty() || (line.data() >= held.constData() && line.end() <= held.constEnd()));
+            fromUtf8 << QStringDecoder(QStringDecoder::Utf8, QStringConverter::Flag::ConvertInitialBom)
+                            .decode(line);
+        }
+        QCOMPARE(fromUtf8, lines);
     }
 
     void formatEndsEveryLineWithCrLf()
@@ -74,6 +88,11 @@ private slots:
         QCOMPARE(kuvo::parseTextLines(kuvo::formatTextLines(bomLine)), bomLine);
         QCOMPARE(kuvo::formatTextLines({"a", "", QString::fromUtf8("é")}),
                  QByteArray("a\r\n\r\n\xC3\xA9\r\n"));
+        // The same for lines held as UTF-8.
+        QCOMPARE(kuvo::formatTextLinesUtf8({}), QByteArray());
+        const QByteArray bom = QString(QChar(QChar::ByteOrderMark)).toUtf8();
+        QCOMPARE(kuvo::parseTextLines(kuvo::formatTextLinesUtf8({bom})), bomLine);
+        QCOMPARE(kuvo::formatTextLinesUtf8({"a", "", "\xC3\xA9"}), QByteArray("a\r\n\r\n\xC3\xA9\r\n"));
     }
 
     void fileRoundTrip()
@@ -220,6 +239,19 @@ private slots:
             lines[changed] = text;
         }
         kuvo::writeTextFile(path, lines);
+        QCOMPARE(readBytes(path), after);
+        QCOMPARE(kuvo::readTextFile(path), lines);
+
+        // The same with the lines held as UTF-8, as the long list holds them.
+        writeBytes(path, before);
+        QByteArray held;
+        QList<QByteArrayView> utf8Lines = kuvo::readTextFileUtf8(path, held);
+        const QByteArray changedUtf8 = text.toUtf8();
+        if (changed >= 0) {
+            utf8Lines.resize(std::max<qsizetype>(utf8Lines.size(), changed + 1));
+            utf8Lines[changed] = changedUtf8;
+        }
+        kuvo::writeTextFileUtf8(path, utf8Lines);
         QCOMPARE(readBytes(path), after);
         QCOMPARE(kuvo::readTextFile(path), lines);
     }
