@@ -259,7 +259,8 @@ void SortedMessages::assign(const QByteArray &text, const QList<QByteArrayView> 
             placing.push_back(std::async(std::launch::async, [&, entries, start, part] {
                 for (qsizetype k = bounds[part]; k < bounds[part + 1]; ++k) {
                     const QByteArrayView line = lines[keys[std::size_t(k)].index];
-                    entries[k] = {line.data() - start, line.size()};
+                    // An empty line may view no bytes at all.
+                    entries[k] = {line.isEmpty() ? 0 : line.data() - start, line.size()};
                 }
             }));
     }

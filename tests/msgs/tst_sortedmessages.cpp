@@ -42,6 +42,7 @@ private slots:
             row("equal but for case: later goes after")
                 << locale << QStringList{"abc", "ABC", "Abc"} << QStringList{"abc", "ABC", "Abc"};
             row("empty entry first") << locale << QStringList{"x", ""} << QStringList{"", "x"};
+            row("only empty entries") << locale << QStringList{"", ""} << QStringList{"", ""};
         }
         // Swedish sorts Ä after Z; the others sort it with A.
         for (const auto &[name, locale] : Locales) {
