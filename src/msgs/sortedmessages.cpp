@@ -171,9 +171,14 @@ QStringList SortedMessages::items() const
 
 SortedMessages::Entry SortedMessages::append(const QString &text)
 {
-    const Entry entry{text_.size(), 0};
-    text_ += text.toUtf8();
-    return {entry.offset, text_.size() - entry.offset};
+    const QByteArray bytes = text.toUtf8();
+    const Entry entry{text_.size(), bytes.size()};
+    // Grown where it is, by the allocator: QByteArray's append moves a full block to a new
+    // one, which for a million entries copies 50 MB.
+    if (text_.capacity() - text_.size() < bytes.size())
+        text_.reserve(text_.size() + text_.size() / 2 + bytes.size());
+    text_ += bytes;
+    return entry;
 }
 
 void SortedMessages::clear()
