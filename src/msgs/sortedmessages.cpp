@@ -27,7 +27,7 @@ QLocale collationLocale(const QLocale &locale)
 UCollator *openCollator(const QLocale &locale)
 {
     UErrorCode status = U_ZERO_ERROR;
-    const QByteArray name = collationLocale(locale).bcp47Name().replace('-', '_').toLatin1();
+    const QByteArray name = collationLocale(locale).bcp47Name().replace(u'-', u'_').toLatin1();
     UCollator *collator = ucol_open(name.constData(), &status);
     if (U_FAILURE(status)) {
         status = U_ZERO_ERROR;
