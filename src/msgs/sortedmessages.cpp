@@ -138,7 +138,7 @@ void SortedMessages::CloseCollator::operator()(UCollator *collator) const
     ucol_close(collator);
 }
 
-SortedMessages::SortedMessages(const QLocale &locale) : collator_(openCollator(locale)) {}
+SortedMessages::SortedMessages(const QLocale &locale) : locale_(locale) {}
 SortedMessages::SortedMessages(SortedMessages &&) noexcept = default;
 SortedMessages &SortedMessages::operator=(SortedMessages &&) noexcept = default;
 SortedMessages::~SortedMessages() = default;
@@ -167,6 +167,17 @@ QStringList SortedMessages::items() const
     for (qsizetype i = 0; i < entries_.size(); ++i)
         items.append(at(i));
     return items;
+}
+
+const UCollator *SortedMessages::collator() const
+{
+    // Opened when first needed: its tables take a megabyte and a half, which a program
+    // without saved messages never needs.
+    if (!collator_ && !collatorTried_) {
+        collator_.reset(openCollator(locale_));
+        collatorTried_ = true;
+    }
+    return collator_.get();
 }
 
 SortedMessages::Entry SortedMessages::append(const QString &text)
@@ -221,6 +232,8 @@ void SortedMessages::assign(const QByteArray &text, const QList<QByteArrayView> 
     std::vector<qsizetype> bounds;
     for (qsizetype part = 0; part <= count; ++part)
         bounds.push_back(lines.size() * part / count);
+    // One line or none needs no order, nor the collator's tables.
+    const UCollator *const shared = lines.size() > 1 ? collator() : nullptr;
     std::vector<QByteArray> blocks(static_cast<std::size_t>(count));
     std::vector<Key> keys;
     keys.reserve(std::size_t(lines.size()));
@@ -228,7 +241,7 @@ void SortedMessages::assign(const QByteArray &text, const QList<QByteArrayView> 
         std::vector<std::future<std::vector<Key>>> sorting;
         for (qsizetype part = 0; part < count; ++part)
             sorting.push_back(std::async(std::launch::async, [&, part] {
-                return sortedKeys(collator_.get(), lines, bounds[part], bounds[part + 1], blocks[part]);
+                return sortedKeys(shared, lines, bounds[part], bounds[part + 1], blocks[part]);
             }));
         for (auto &part : sorting) {
             const std::vector<Key> sorted = part.get();
@@ -280,7 +293,8 @@ void SortedMessages::assign(const QByteArray &text, const QList<QByteArrayView> 
 qsizetype SortedMessages::place(const QString &text) const
 {
     // As loading orders: the collator's comparison agrees with its sort keys.
-    if (!collator_)
+    const UCollator *const collator = this->collator();
+    if (!collator)
         return entries_.size();
     const QByteArray bytes = text.toUtf8();
     qsizetype low = 0;
@@ -289,7 +303,7 @@ qsizetype SortedMessages::place(const QString &text) const
         const qsizetype middle = low + (high - low) / 2;
         const QByteArrayView item = utf8(middle);
         UErrorCode status = U_ZERO_ERROR;
-        if (ucol_strcollUTF8(collator_.get(), bytes.constData(), int32_t(bytes.size()), item.data(),
+        if (ucol_strcollUTF8(collator, bytes.constData(), int32_t(bytes.size()), item.data(),
                              int32_t(item.size()), &status)
             == UCOL_LESS)
             high = middle;

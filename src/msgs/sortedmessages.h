@@ -63,7 +63,11 @@ private:
     // stays there until the list is read again.
     Entry append(const QString &text);
 
-    Collator collator_;
+    const UCollator *collator() const;
+
+    QLocale locale_;
+    mutable Collator collator_;
+    mutable bool collatorTried_ = false;
     QByteArray text_;
     QList<Entry> entries_;
 };
