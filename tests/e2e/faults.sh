@@ -8,11 +8,13 @@
 #   startbox   SIGTERM while the start-up error box is up (messages.txt a pipe): the end, the
 #              settings saved and the failure on standard error; the box belonged to the main
 #              window and carried the icon name
+#   screens    DISPLAY naming a screen the display does not have: one line to say there is no
+#              display to use, status 1, and neither file touched
 #   xkilled    the X server killed: both files saved, the end
 # Every row, or those named after the program.
 source "$(dirname "$0")/lib.sh"
 rows=("${@:2}")
-[ "${#rows[@]}" -gt 0 ] || rows=(full pipes destroyed startbox xkilled)
+[ "${#rows[@]}" -gt 0 ] || rows=(full pipes destroyed startbox screens xkilled)
 
 # Waits for kuvo to end with this exit status.
 wait_end() {
@@ -159,6 +161,20 @@ EOF
             || fail "$row: no report on standard error: $(cat "$work/kuvo.log")"
         [ -p "$folder/messages.txt" ] || fail "$row: the pipe was replaced"
         grep -q 'Message="old"' "$folder/dreb.ini" || fail "$row: dreb.ini not saved"
+        ;;
+    screens)
+        cp "$folder/dreb.ini" "$work/expected"
+        cp "$folder/messages.txt" "$work/expected-list"
+        for screen in 1 5 -1 99999999999999999999; do
+            status=0
+            (cd "$folder" && DISPLAY="$DISPLAY.$screen" "$kuvo") >"$work/kuvo.log" 2>&1 || status=$?
+            no_sanitizer_report "$work/kuvo.log"
+            [ "$status" -eq 1 ] || fail "$row: .$screen: kuvo ended with exit code $status: $(cat "$work/kuvo.log")"
+            [ "$(cat "$work/kuvo.log")" = "kuvo: cannot open an X11 display; KUVO needs one (on a Wayland session, XWayland)." ] \
+                || fail "$row: .$screen: kuvo said $(cat "$work/kuvo.log")"
+            same_bytes "$folder/dreb.ini" "$work/expected"
+            same_bytes "$folder/messages.txt" "$work/expected-list"
+        done
         ;;
     esac
     echo "$row: as it should be"
