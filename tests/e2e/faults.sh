@@ -69,6 +69,11 @@ for row in "${rows[@]}"; do
             echo "$row: skipped, as it needs root for the mount and the other user"
             continue
         fi
+        # A chroot or a container may refuse a mount namespace, or a mount in it.
+        if ! unshare -m mount -t tmpfs -o size=64k tmpfs "$folder" 2>"$work/unshare.err"; then
+            echo "$row: skipped, as no tmpfs can be mounted in a mount namespace here: $(head -n1 "$work/unshare.err")"
+            continue
+        fi
         # In a mount namespace of its own, a 64 KiB tmpfs, filled up, in a folder that only root
         # may write; the files are nobody's, and so is the program. The run leaves a copy of
         # the folder behind, as the mount goes with the namespace.
