@@ -59,13 +59,18 @@ void SessionEnd::watchWindows()
     connect(
         qGuiApp, &QGuiApplication::commitDataRequest, fMain,
         [](QSessionManager &) { kuvo::guarded([] { fMain->FormClose(); }); }, Qt::DirectConnection);
-    kuvo::onDestroyedElsewhere(fMain, [] {
-        const bool saved = kuvo::guarded([] { fMain->FormClose(); });
-        QCoreApplication::exit(saved ? 0 : 1);
-    });
+    connect(fMain, &TfMain::lost, this, &SessionEnd::windowLost);
+    if (fMain->isLost())
+        QMetaObject::invokeMethod(this, &SessionEnd::windowLost, Qt::QueuedConnection);
     // Once the event loop runs: exit() before it would be forgotten.
     if (terminating_)
         QMetaObject::invokeMethod(this, &SessionEnd::terminate, Qt::QueuedConnection);
+}
+
+void SessionEnd::windowLost()
+{
+    const bool saved = kuvo::guarded([] { fMain->FormClose(); });
+    QCoreApplication::exit(saved ? 0 : 1);
 }
 
 void SessionEnd::terminate()

@@ -10,6 +10,7 @@
 #include "tfabout.h"
 #include "tfmsgs.h"
 #include "tfscreen.h"
+#include "windowloss.h"
 #include "windowmanager.h"
 
 #include <QVBoxLayout>
@@ -75,6 +76,10 @@ TfMain::TfMain()
     // resize handle; answered while the settings are read and the window is readied to show.
     layout->activate();
     kuvo::askFrameExtents(this);
+    kuvo::onDestroyedElsewhere(this, [this] {
+        lost_ = true;
+        emit lost();
+    });
 
     connectCommands();
     kuvo::guarded([this] { FormCreate(); });
@@ -224,7 +229,9 @@ void TfMain::SaveSettings()
 
 void TfMain::FormClose()
 {
-    fMsgs->SaveMessages();
+    // The list is read once the window is on the screen: a window lost before that has none.
+    if (fMsgs)
+        fMsgs->SaveMessages();
     if (SaveOnExit)
         SaveSettings();
 }

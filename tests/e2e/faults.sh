@@ -8,13 +8,16 @@
 #   startbox   SIGTERM while the start-up error box is up (messages.txt a pipe): the end, the
 #              settings saved and the failure on standard error; the box belonged to the main
 #              window and carried the icon name
+#   startlost  the main window, made but not yet shown, destroyed by another program while a
+#              start-up box is up (dreb.ini missing, or invalid): once the box is dismissed, the
+#              settings saved and the end; the list, never read, left as it was
 #   screens    DISPLAY naming a screen the display does not have: one line to say there is no
 #              display to use, status 1, and neither file touched
 #   xkilled    the X server killed: both files saved, the end
 # Every row, or those named after the program.
 source "$(dirname "$0")/lib.sh"
 rows=("${@:2}")
-[ "${#rows[@]}" -gt 0 ] || rows=(full pipes destroyed startbox screens xkilled)
+[ "${#rows[@]}" -gt 0 ] || rows=(full pipes destroyed startbox startlost screens xkilled)
 
 # Waits for kuvo to end with this exit status.
 wait_end() {
@@ -166,6 +169,23 @@ EOF
             || fail "$row: no report on standard error: $(cat "$work/kuvo.log")"
         [ -p "$folder/messages.txt" ] || fail "$row: the pipe was replaced"
         grep -q 'Message="old"' "$folder/dreb.ini" || fail "$row: dreb.ini not saved"
+        ;;
+    startlost)
+        cp "$folder/messages.txt" "$work/expected"
+        for settings in missing invalid; do
+            if [ "$settings" = missing ]; then
+                rm -f "$folder/dreb.ini"
+            else
+                printf 'Interval=0x\r\n' >"$folder/dreb.ini"
+            fi
+            start_kuvo "$folder"
+            wait_focused KUVO
+            xdotool windowclose "$(xdotool search --name '^Quorvane$' | head -n1)"
+            dismiss_box
+            wait_end 0
+            grep -q 'Interval=30' "$folder/dreb.ini" || fail "$row: $settings: dreb.ini not saved"
+            same_bytes "$folder/messages.txt" "$work/expected"
+        done
         ;;
     screens)
         cp "$folder/dreb.ini" "$work/expected"
