@@ -13,6 +13,7 @@
 #include "windowloss.h"
 #include "windowmanager.h"
 
+#include <QScopeGuard>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -248,12 +249,18 @@ void TfMain::RunCycle()
 void TfMain::Timer1Timer()
 {
     Timer1->setEnabled(false);
+    // Also after a flash that failed, which is reported: the next one comes all the same.
+    const auto rearm = qScopeGuard([this] { Timer1->setEnabled(true); });
     // A flash that cannot be shown at once is skipped: input is held back meanwhile. A
     // hand-edited settings file must never freeze the program either.
-    if (fScreen->ShowNow())
-        fScreen->HoldFor(std::clamp(Duration, 0, MaxDuration));
+    try {
+        if (fScreen->ShowNow())
+            fScreen->HoldFor(std::clamp(Duration, 0, MaxDuration));
+    } catch (...) {
+        fScreen->HideNow();
+        throw;
+    }
     fScreen->HideNow();
-    Timer1->setEnabled(true);
 }
 
 void TfMain::StopCycle()
