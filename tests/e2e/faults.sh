@@ -14,10 +14,12 @@
 #   screens    DISPLAY naming a screen the display does not have: one line to say there is no
 #              display to use, status 1, and neither file touched
 #   xkilled    the X server killed: both files saved, the end
+#   xkilledfailing  the same with dreb.ini a pipe: the failure reported, while the program is
+#              whole, not at exit
 # Every row, or those named after the program.
 source "$(dirname "$0")/lib.sh"
 rows=("${@:2}")
-[ "${#rows[@]}" -gt 0 ] || rows=(full pipes destroyed startbox startlost screens xkilled)
+[ "${#rows[@]}" -gt 0 ] || rows=(full pipes destroyed startbox startlost screens xkilled xkilledfailing)
 
 # Waits for kuvo to end with this exit status.
 wait_end() {
@@ -64,7 +66,7 @@ add_message() {
 start_x
 xvfb_pid=${pids[0]}
 for row in "${rows[@]}"; do
-    [ "$row" != xkilled ] || continue
+    [[ $row != xkilled* ]] || continue
     fixtures
     case $row in
     full)
@@ -205,21 +207,47 @@ EOF
     echo "$row: as it should be"
 done
 
-# Last, as it takes the desktop down.
-row=xkilled
-[[ " ${rows[*]} " = *" xkilled "* ]] || { echo PASS; exit 0; }
-fixtures
-start_kuvo "$folder"
-wait_focused Quorvane
-add_message "saved without X"
-key alt+m
-wait_focused Messages
-key Escape
-wait_focused Quorvane
-kill "$xvfb_pid"
-wait_end 1
-printf 'caf\351 8-bit\r\nmix\342\202\254 and \351\r\nsaved without X\r\n' >"$work/expected"
-same_bytes "$folder/messages.txt" "$work/expected"
-grep -q 'Message="saved without X"' "$folder/dreb.ini" || fail "$row: dreb.ini not saved"
-echo "$row: as it should be"
+# Last, as they take the desktop down; each has one of its own.
+for row in xkilled xkilledfailing; do
+    [[ " ${rows[*]} " = *" $row "* ]] || continue
+    if [ "$row" != xkilled ]; then
+        first=${#pids[@]}
+        start_x
+        xvfb_pid=${pids[$first]}
+    fi
+    fixtures
+    start_kuvo "$folder"
+    wait_focused Quorvane
+    case $row in
+    xkilled)
+        add_message "saved without X"
+        key alt+m
+        wait_focused Messages
+        key Escape
+        wait_focused Quorvane
+        kill "$xvfb_pid"
+        wait_end 1
+        printf 'caf\351 8-bit\r\nmix\342\202\254 and \351\r\nsaved without X\r\n' >"$work/expected"
+        same_bytes "$folder/messages.txt" "$work/expected"
+        grep -q 'Message="saved without X"' "$folder/dreb.ini" || fail "$row: dreb.ini not saved"
+        ;;
+    xkilledfailing)
+        cp "$folder/messages.txt" "$work/expected"
+        rm "$folder/dreb.ini"
+        mkfifo "$folder/dreb.ini"
+        kill "$xvfb_pid"
+        wait_end 1
+        same_bytes "$folder/messages.txt" "$work/expected"
+        [ -p "$folder/dreb.ini" ] || fail "$row: the pipe was replaced"
+        # Saved, and reported, while the program was whole: before Qt's X11 plug-in, which
+        # says the connection broke as it calls exit().
+        report=$(grep -n "^kuvo: Cannot write \"$folder/dreb.ini\": it is not a regular file.\$" "$work/kuvo.log" \
+            | cut -d: -f1) || fail "$row: no report on standard error: $(cat "$work/kuvo.log")"
+        broke=$(grep -n "The X11 connection broke" "$work/kuvo.log" | cut -d: -f1) \
+            || fail "$row: Qt did not say the connection broke: $(cat "$work/kuvo.log")"
+        [ "$report" -lt "$broke" ] || fail "$row: saved only at exit: $(cat "$work/kuvo.log")"
+        ;;
+    esac
+    echo "$row: as it should be"
+done
 echo PASS
