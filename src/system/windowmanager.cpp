@@ -81,8 +81,9 @@ std::optional<QMargins> requestFrameExtents(QWidget *window)
     if (!sendFrameExtentsRequest(c, id))
         return std::nullopt;
     // Qt's event reader owns the connection's events, so the answer, a property on the
-    // window, is polled for. Openbox, xfwm4, metacity, marco and icewm set it within 1 to
-    // 5 ms; fluxbox announces the request and never answers, which costs the whole wait.
+    // window, is polled for. Most window managers set it within a few milliseconds; one that
+    // announces the request and never answers costs the whole wait (docs/bench-desktops.md
+    // says which answer how soon).
     const QDeadlineTimer deadline(50);
     do {
         if (const auto margins = readExtents(c, id, extents))
@@ -156,8 +157,10 @@ void setIconName(QWidget *window, const QString &name)
     window->setWindowIconText(name);
     if (xcb_connection_t *c = connection()) {
         const QByteArray latin1 = name.toLatin1();
+        // The program's own short name, far below what a property's length can count.
         xcb_change_property(c, XCB_PROP_MODE_REPLACE, static_cast<xcb_window_t>(window->winId()),
-                            XCB_ATOM_WM_ICON_NAME, XCB_ATOM_STRING, 8, latin1.size(), latin1.constData());
+                            XCB_ATOM_WM_ICON_NAME, XCB_ATOM_STRING, 8,
+                            static_cast<std::uint32_t>(latin1.size()), latin1.constData());
     }
 }
 

@@ -1,5 +1,4 @@
 #include "application.h"
-#include "appwindows.h"
 #include "support/files.h"
 #include "support/modal.h"
 #include "tfabout.h"
@@ -19,6 +18,8 @@
 #include <QTimer>
 #include <QWindow>
 
+#include <limits>
+
 #include <sys/stat.h>
 
 namespace {
@@ -30,13 +31,55 @@ enum class Closing { ExitButton, Menu, CloseBox };
 // What stands where a file is to be written.
 enum class WriteFault { Folder, FullDevice, FolderRemoved };
 
+template <class Window, class... Args>
+void make(std::unique_ptr<Window> &owner, Window *&global, Args &&...args)
+{
+    owner = std::make_unique<Window>(std::forward<Args>(args)...);
+    global = owner.get();
+}
+
+// The six windows, made at once in the program's order, the main one shown first; the
+// globals point at them while they live. When the program makes the hidden ones is its
+// start-up's concern, tested with it.
+struct Windows {
+    std::unique_ptr<TfMain> main;
+    std::unique_ptr<TfScreen> screen;
+    std::unique_ptr<TfMsgs> msgs;
+    std::unique_ptr<TfMsgEdit> msgEdit;
+    std::unique_ptr<TfAbout> about;
+    std::unique_ptr<TfSettings> settings;
+
+    Windows()
+    {
+        make(main, fMain);
+        fMain->show();
+        make(screen, fScreen);
+        make(msgs, fMsgs, TfMain::MessageLimit);
+        make(msgEdit, fMsgEdit);
+        make(about, fAbout);
+        make(settings, fSettings, *fMain);
+    }
+    // As the program's: no window reaches another while the windows go.
+    ~Windows()
+    {
+        fSettings = nullptr;
+        fAbout = nullptr;
+        fMsgEdit = nullptr;
+        fMsgs = nullptr;
+        fScreen = nullptr;
+        fMain = nullptr;
+    }
+    Windows(const Windows &) = delete;
+    Windows &operator=(const Windows &) = delete;
+};
+
 // The whole program started in a folder of its own, with the given settings file (none when
 // null), every box it shows answered and recorded, all its windows made and its message list
 // read.
 struct Program {
     QTemporaryDir dir;
     BoxRecorder boxes;
-    std::unique_ptr<AppWindows> windows;
+    std::unique_ptr<Windows> windows;
 
     explicit Program(const QByteArray &settings = QByteArray(), const QByteArray &messages = QByteArray())
     {
@@ -45,10 +88,8 @@ struct Program {
             writeBytes("dreb.ini", settings);
         if (!messages.isNull())
             writeBytes("messages.txt", messages);
-        windows = std::make_unique<AppWindows>();
-        // The hidden windows come once the main window is on the screen.
-        if (QTest::qWaitFor([] { return fMsgs != nullptr; }))
-            fMsgs->waitUntilLoaded();
+        windows = std::make_unique<Windows>();
+        fMsgs->waitUntilLoaded();
     }
     ~Program() { QDir::setCurrent(QDir::tempPath()); }
 };
@@ -292,9 +333,23 @@ private slots:
         QVERIFY(!fMain->Timer1->isRunning());
     }
 
+    // A settings file may hold any Duration; a flash is held no longer than the settings dialog
+    // allows.
+    void flashShowsTheWindowForItsDurationAndRearms_data()
+    {
+        QTest::addColumn<int>("duration");
+        QTest::addColumn<qint64>("heldAtLeast");
+        QTest::addColumn<qint64>("heldBelow");
+        QTest::newRow("in range") << 30 << qint64(30) << std::numeric_limits<qint64>::max();
+        QTest::newRow("above the maximum") << 6000 << qint64(3000) << qint64(6000);
+    }
     void flashShowsTheWindowForItsDurationAndRearms()
     {
-        Program program("Interval=1\r\nDuration=30\r\nMessage=\"Look\"\r\n");
+        QFETCH(int, duration);
+        QFETCH(qint64, heldAtLeast);
+        QFETCH(qint64, heldBelow);
+        Program program("Interval=1\r\nDuration=" + QByteArray::number(duration)
+                        + "\r\nMessage=\"Look\"\r\n");
         int shown = 0;
         QElapsedTimer visible;
         qint64 visibleFor = -1;
@@ -318,10 +373,12 @@ private slots:
         fScreen->installEventFilter(&watch);
         QSignalSpy ticks(fMain->Timer1, &kuvo::Timer::timeout);
         fMain->bFlashOK->click();
-        QVERIFY(ticks.wait(3000));
+        // The tick is seen once the flash it started is over.
+        QVERIFY(ticks.wait(3000 + int(heldAtLeast)));
         fScreen->removeEventFilter(&watch);
         QCOMPARE(shown, 1);
-        QVERIFY2(visibleFor >= 30, qPrintable(QString::number(visibleFor)));
+        QVERIFY2(visibleFor >= heldAtLeast && visibleFor < heldBelow,
+                 qPrintable(QString::number(visibleFor)));
         QVERIFY(!fScreen->isVisible());
         QCOMPARE(fScreen->lfMessage->text(), QStringLiteral("Look"));
         QVERIFY(fMain->Timer1->isRunning());
@@ -369,71 +426,6 @@ private slots:
         QVERIFY(ticks.wait(3000));
         fScreen->removeEventFilter(&failing);
         fMain->bFlashStop->click();
-    }
-
-    // The hidden windows are made once the main window is on the screen, and before any input
-    // or a close reaches the program.
-    void hiddenWindowsExistBeforeAnythingReachesThem_data()
-    {
-        QTest::addColumn<QString>("first");
-        QTest::newRow("the main window on the screen") << "shown";
-        QTest::newRow("a key") << "key";
-        QTest::newRow("a close") << "close";
-    }
-    void hiddenWindowsExistBeforeAnythingReachesThem()
-    {
-        QFETCH(QString, first);
-        QTemporaryDir dir;
-        QDir::setCurrent(dir.path());
-        writeBytes("dreb.ini", "SaveSettings=false\r\n");
-        writeBytes("messages.txt", "b\r\na\r\n");
-        BoxRecorder boxes;
-        {
-            AppWindows windows;
-            QVERIFY(!fScreen && !fMsgs);
-            if (first == "shown") {
-                QVERIFY(QTest::qWaitFor([] { return fSettings != nullptr; }));
-            } else if (first == "key") {
-                QTest::keyClick(fMain->edMessage, Qt::Key_X);
-                QCOMPARE(fMain->edMessage->text(), QStringLiteral("x"));
-            } else {
-                fMain->close();
-                QCOMPARE(readBytes("messages.txt"), QByteArray("a\r\nb\r\n"));
-            }
-            QVERIFY(fScreen && fMsgs && fMsgEdit && fAbout && fSettings);
-            QCOMPARE(fMsgs->messages(), (QStringList{"a", "b"}));
-        }
-        QVERIFY(boxes.texts.isEmpty());
-        QDir::setCurrent(QDir::tempPath());
-    }
-
-    // The box for a list that cannot be read comes once every window exists: a close while
-    // it is up (a termination signal, say) saves as any other.
-    void closeWhileTheListsErrorBoxIsUp()
-    {
-        QTemporaryDir dir;
-        QDir::setCurrent(dir.path());
-        writeBytes("dreb.ini", "SaveSettings=false\r\n");
-        // A regular file whose reading fails even for root.
-        QVERIFY(QFile::link("/proc/self/mem", "messages.txt"));
-        QString text;
-        int closedWhileUp = -1;
-        {
-            AppWindows windows;
-            QSignalSpy closed(fMain, &kuvo::FormWindow::closed);
-            whenModal([&](QWidget *box) {
-                text = boxText(box);
-                QFile::remove("messages.txt");
-                fMain->close();
-                closedWhileUp = int(closed.size());
-                clickButton(box);
-            });
-            QVERIFY(QTest::qWaitFor([&] { return closedWhileUp >= 0; }));
-        }
-        QVERIFY2(text.startsWith("Cannot read \""), qPrintable(text));
-        QCOMPARE(closedWhileUp, 1);
-        QCOMPARE(readBytes("messages.txt"), QByteArray());
-        QDir::setCurrent(QDir::tempPath());
     }
 
     void addMessage()
@@ -609,7 +601,7 @@ private slots:
             clickButton(window);
         };
         whenModal(record);
-        AppWindows windows;
+        Windows windows;
         // The list is read on a thread of its own; its box comes once the reading has ended.
         QTRY_COMPARE(seen.size(), 1);
         QCOMPARE(seen[0].text,
