@@ -12,7 +12,15 @@ started_by_kuvo() {
         [[ " ${pids[*]} " = *" $pid "* ]] || echo "$pid"
     done
 }
-session_bus_started() { started_by_kuvo | grep -q .; }
+# The session bus's daemons among them.
+session_bus() {
+    local pid
+    for pid in $(started_by_kuvo); do
+        [ "$(cat "/proc/$pid/comm" 2>/dev/null)" != dbus-daemon ] || echo "$pid"
+    done
+}
+session_bus_running() { session_bus | grep -q .; }
+session_bus_ended() { ! session_bus_running; }
 
 start_x
 unset DBUS_SESSION_BUS_ADDRESS
@@ -42,17 +50,17 @@ for signal in TERM HUP INT; do
 done
 
 # The bus stays after the program, for the display's other programs.
-wait_for 10 session_bus_started || fail "KUVO started no session bus"
-children=$(started_by_kuvo)
-for pid in $children; do
+wait_for 10 session_bus_running || fail "KUVO started no session bus"
+for pid in $(started_by_kuvo); do
     blocked=$(awk '/^SigBlk:/ { print $2 }' "/proc/$pid/status")
     # Bits 1, 2 and 15 from the right: SIGHUP, SIGINT and SIGTERM.
     (((0x$blocked & 0x4003) == 0)) \
         || fail "$(cat "/proc/$pid/comm") has SIGHUP, SIGINT or SIGTERM blocked (SigBlk $blocked)"
 done
-# shellcheck disable=SC2086 # a list of process ids
-kill -TERM $children
-wait_for 5 sh -c "! ps -o comm= -p '$(echo $children | tr ' ' ,)'" \
-    || fail "SIGTERM did not end $(ps -o comm= -p "$(echo $children | tr ' ' ,)" | tr '\n' ' ')"
+# The bus itself: dbus-launch beside it looks at a signal only when its X connection or the
+# bus wakes it.
+# shellcheck disable=SC2046 # a list of process ids
+kill -TERM $(session_bus)
+wait_for 5 session_bus_ended || fail "SIGTERM did not end the session bus"
 echo "the session bus KUVO started takes the signals"
 echo PASS
