@@ -148,6 +148,10 @@ private slots:
                                            << QStringList{} << QString(80, 'm') << "30" << 30 << true;
         QTest::newRow("only comments") << QByteArray(";\r\n;x\r\n") << QStringList{} << ""
                                        << "30" << 30 << true;
+        QTest::newRow("message with a paragraph separator")
+            << QByteArray("Message=\"abc\xe2\x80\xa9"
+                          "def\"\r\n")
+            << QStringList{} << QStringLiteral("abc\u2029def") << "30" << 30 << true;
     }
     void readsTheSettingsFile()
     {
@@ -197,6 +201,41 @@ private slots:
         QCOMPARE(fMain->lbIntValue->geometry(), QRect(192, 8, 49, 25));
         QCOMPARE(fMain->Label2->x(), 248);
         QVERIFY(interval.width() > 49);
+    }
+
+    // A number too long for the room before the Settings button is cut at its left, with an
+    // ellipsis, and shows whole in its tool tip; neither it nor its unit covers the button.
+    void tooLongValueIsCutBeforeTheButton()
+    {
+        const QByteArray interval = QByteArray(30, '0') + "30";
+        const QByteArray duration = "00000000000000000000000000040";
+        Program program("Interval=" + interval + "\r\nDuration=" + duration + "\r\n");
+        const std::tuple<QLabel *, QLabel *, QLabel *, QByteArray> rows[] = {
+            {fMain->lbInterval, fMain->lbIntValue, fMain->Label2, interval},
+            {fMain->lbDuration, fMain->lbDurValue, fMain->Label1, duration}};
+        const QRect button = fMain->Button1->geometry();
+        for (const auto &[caption, value, unit, text] : rows) {
+            const QString shown = value->text();
+            QVERIFY2(shown.startsWith(QChar(0x2026)) && shown.endsWith(QString::fromLatin1(text.right(2))),
+                     qPrintable(shown));
+            QCOMPARE(value->toolTip(), QString::fromLatin1(text));
+            QVERIFY(value->contentsRect().width() >= value->fontMetrics().horizontalAdvance(shown));
+            QVERIFY(value->x() > caption->x() + caption->fontMetrics().horizontalAdvance(caption->text()));
+            QVERIFY(unit->x() > value->geometry().right());
+            QVERIFY(unit->x() + unit->fontMetrics().horizontalAdvance(unit->text())
+                    <= unit->geometry().right() + 1);
+            QVERIFY2(!value->geometry().intersects(button) && !unit->geometry().intersects(button),
+                     qPrintable(QStringLiteral("%1: value ends at %2, unit at %3, the button starts at %4")
+                                    .arg(shown)
+                                    .arg(value->geometry().right())
+                                    .arg(unit->geometry().right())
+                                    .arg(button.left())));
+        }
+        fMain->SetDefaults();
+        QCOMPARE(fMain->lbIntValue->text(), QStringLiteral("30"));
+        QCOMPARE(fMain->lbIntValue->toolTip(), QString());
+        QCOMPARE(fMain->lbIntValue->geometry(), QRect(192, 8, 49, 25));
+        QCOMPARE(fMain->Label2->geometry(), QRect(248, 8, 33, 25));
     }
 
     void startAndStop_data()
@@ -444,16 +483,20 @@ private slots:
 
     void selectMessageFromList_data()
     {
+        QTest::addColumn<QByteArray>("list");
         QTest::addColumn<bool>("pick");
         QTest::addColumn<QString>("message");
-        QTest::newRow("select") << true << "beta";
-        QTest::newRow("exit leaves the message") << false << "typed";
+        QTest::newRow("select") << QByteArray("alpha\r\nbeta\r\n") << true << "beta";
+        QTest::newRow("exit leaves the message") << QByteArray("alpha\r\nbeta\r\n") << false << "typed";
+        QTest::newRow("an entry with a line separator, whole")
+            << QByteArray("alpha\r\nbe\xe2\x80\xa8ta\r\n") << true << QStringLiteral("be\u2028ta");
     }
     void selectMessageFromList()
     {
+        QFETCH(QByteArray, list);
         QFETCH(bool, pick);
         QFETCH(QString, message);
-        Program program("", "alpha\r\nbeta\r\n");
+        Program program("", list);
         fMain->edMessage->setText("typed");
         whenModal([&](QWidget *) {
             fMsgs->MessageList->setCurrentRow(1);
