@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QString>
 
 namespace kuvo {
@@ -9,5 +10,7 @@ namespace kuvo {
 qsizetype characterCount(QStringView text);
 // The first `limit` characters of `text`.
 QString cutToLength(const QString &text, int limit);
+// The same for valid UTF-8.
+QByteArrayView cutToLength(QByteArrayView utf8, int limit);
 
 } // namespace kuvo
