@@ -135,6 +135,10 @@ esac
 xdotool key --window "$main" Return 2>/dev/null
 status=0
 wait_for $((count * (2 + duration / 1000) + 10)) sh -c "! kill -0 $watch_pid" || status=1
+# Ended before the typist and the recorder, which may take seconds more: a flash after the
+# last one watched would be in the recording too.
+kill "$kuvo_pid"
+wait "$kuvo_pid" 2>/dev/null || true
 touch "$work/stop"
 if [ -n "$typist_pid" ]; then
     wait_for 10 test -s "$work/typed" || echo "error the typist failed: $(cat "$work/remotekeys.err" 2>/dev/null)"
@@ -145,8 +149,6 @@ if [ -n "$recorder_pid" ]; then
     kill -INT "$recorder_pid"
     wait_for 10 sh -c "! kill -0 $recorder_pid" || { kill -KILL "$recorder_pid"; echo "error wf-recorder did not end"; }
 fi
-kill "$kuvo_pid"
-wait "$kuvo_pid" 2>/dev/null || true
 
 grep -v '^#' "$work/shown" | sed 's/^/shown /' || true
 [ "$status" = 0 ] || echo "error not all $count flashes were shown: $(cat "$work/mapwatch.err")"
