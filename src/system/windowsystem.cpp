@@ -7,6 +7,8 @@
 #include <mutex>
 #include <thread>
 
+#include <cerrno>
+
 #include <time.h>
 
 namespace kuvo {
@@ -112,7 +114,9 @@ void sleepUntil(Clock::time_point end)
     const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(since);
     const timespec at{time_t(seconds.count()),
                       long(std::chrono::duration_cast<std::chrono::nanoseconds>(since - seconds).count())};
-    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &at, nullptr) != 0) {
+    // Only a signal is slept through; on any other error the caller's loop, bounded by its
+    // deadline, takes over.
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &at, nullptr) == EINTR) {
     }
 }
 
