@@ -140,7 +140,7 @@ void startupRow(int entries, const QElapsedTimer &sinceMain)
 
     QElapsedTimer timer;
     timer.start();
-    Windows windows;
+    AppWindows windows;
     const double built = ms(timer.nsecsElapsed());
     double typed = -1;
     QObject::connect(fMain->edMessage, &QLineEdit::textEdited, fMain,
