@@ -24,9 +24,12 @@ constexpr int ClientHeight = 213;
 
 TfScreen::TfScreen()
     // A tool window: showing any other kind closes the program's open menus (Qt closes popups
-    // when a window is shown, unless it is a tool, a popup or a tooltip).
+    // when a window is shown, unless it is a tool, a popup or a tooltip). Transparent for
+    // input (an empty input region on X11): the pointer keeps the cursor of the window below,
+    // and a click goes to that window, the main window's close box among them.
     : kuvo::FormWindow(Qt::Tool | Qt::X11BypassWindowManagerHint | Qt::FramelessWindowHint
-                       | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus)
+                       | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus
+                       | Qt::WindowTransparentForInput)
 {
     setWindowTitle(QStringLiteral("fScreen"));
     setAttribute(Qt::WA_ShowWithoutActivating);
