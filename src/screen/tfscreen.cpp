@@ -168,7 +168,7 @@ bool TfScreen::ShowNow()
     const QDeadlineTimer bound(250ms, Qt::PreciseTimer);
     // Where the window will be, before the screen there is read.
     placeOnce();
-    composited_ = kuvo::x11::compositorRunning();
+    composited_ = compositor_.running();
     picture();
     background_.setAsBackground(winId());
     expected_ = composited_ ? samples() : std::nullopt;

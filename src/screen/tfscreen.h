@@ -62,6 +62,7 @@ private:
 
     int border_ = 0;
     int captionHeight_ = 0;
+    kuvo::x11::CompositorSelection compositor_;
     bool composited_ = false;
     // Shown by mapping it straight away, which Qt does not know of.
     bool mappedBehindQt_ = false;

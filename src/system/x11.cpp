@@ -138,16 +138,21 @@ void takeDown(unsigned long window, bool clear)
     }
 }
 
-bool compositorRunning()
+bool CompositorSelection::running()
 {
     xcb_connection_t *c = connection();
     if (!c)
         return false;
-    // No atom means no compositor has ever claimed the selection.
-    const xcb_atom_t selection = xcb::existingAtom(c, "_NET_WM_CM_S" + std::to_string(defaultScreen()));
-    if (selection == XCB_ATOM_NONE)
-        return false;
-    auto owner = reply(xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, selection), nullptr));
+    // Made when missing: a name of the window system's own, which no compositor may have
+    // claimed yet.
+    if (atom_ == XCB_ATOM_NONE) {
+        const std::string name = "_NET_WM_CM_S" + std::to_string(defaultScreen());
+        auto r = reply(xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, name.size(), name.data()), nullptr));
+        if (!r)
+            return false;
+        atom_ = r->atom;
+    }
+    auto owner = reply(xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, atom_), nullptr));
     return owner && owner->owner != XCB_WINDOW_NONE;
 }
 
