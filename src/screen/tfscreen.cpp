@@ -86,6 +86,7 @@ const QImage &TfScreen::picture()
         picture_ = grab().toImage().convertToFormat(QImage::Format_RGB32);
         pictureText_ = lfMessage->text();
         background_ = kuvo::x11::ServerPicture(picture_);
+        ink_.reset();
     }
     return picture_;
 }
@@ -105,11 +106,16 @@ std::optional<TfScreen::Samples> TfScreen::samples()
     // The text itself, spread over it, and the caption bar, so that the picture of some other
     // window cannot pass for ours, and an empty message is confirmed too.
     const QRect client(device(clientRect().topLeft()), device(clientRect().bottomRight()));
-    std::vector<QPoint> ink;
-    for (int y = client.top(); y <= client.bottom(); ++y)
-        for (int x = client.left(); x <= client.right(); ++x)
-            if (qBlue(image.pixel(x, y)) >= 192)
-                ink.emplace_back(x, y);
+    // Found once for each picture: going over every pixel of it took more processor time than
+    // all the rest of a flash.
+    if (!ink_) {
+        ink_.emplace();
+        for (int y = client.top(); y <= client.bottom(); ++y)
+            for (int x = client.left(); x <= client.right(); ++x)
+                if (qBlue(image.pixel(x, y)) >= 192)
+                    ink_->emplace_back(x, y);
+    }
+    const std::vector<QPoint> &ink = *ink_;
     constexpr std::size_t InkSamples = 8;
     const std::size_t inkSamples = std::min(ink.size(), InkSamples);
     for (std::size_t i = 0; i < inkSamples; ++i)

@@ -1,5 +1,6 @@
 #include "x11.h"
 
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QImage>
 
@@ -52,6 +53,36 @@ xcb_screen_t *defaultScreenOf(xcb_connection_t *c)
         xcb_screen_next(&it);
     return it.rem ? it.data : nullptr;
 }
+
+// A connection of our own, for reading the screen back: its replies are read by the thread that
+// asks, where on Qt's connection each one passes through Qt's X reader thread, which wakes both
+// threads for every look (a flash looks every millisecond while a compositor puts it up). Fit
+// only for requests whose order with Qt's own does not matter: a look answered before the next
+// request is sent is in order with everything before and after it. One for the application's
+// lifetime, made at the first look.
+class ReadingConnection : public QObject {
+    Q_OBJECT
+public:
+    explicit ReadingConnection(QObject *parent) : QObject(parent), c_(xcb_connect(nullptr, nullptr)) {}
+    ReadingConnection(const ReadingConnection &) = delete;
+    ~ReadingConnection() override { xcb_disconnect(c_); }
+
+    // Qt's connection where no connection of our own can be had; null off X11.
+    static xcb_connection_t *get()
+    {
+        xcb_connection_t *qt = connection();
+        if (!qt)
+            return nullptr;
+        QCoreApplication *app = QCoreApplication::instance();
+        auto *own = app->findChild<ReadingConnection *>(QString(), Qt::FindDirectChildrenOnly);
+        if (!own)
+            own = new ReadingConnection(app);
+        return xcb_connection_has_error(own->c_) ? qt : own->c_;
+    }
+
+private:
+    xcb_connection_t *c_;
+};
 
 } // namespace
 
@@ -158,7 +189,7 @@ bool CompositorSelection::running()
 
 std::optional<std::vector<QRgb>> screenPixels(const std::vector<QPoint> &points)
 {
-    xcb_connection_t *c = connection();
+    xcb_connection_t *c = ReadingConnection::get();
     const xcb_screen_t *screen = defaultScreenOf(c);
     if (!screen)
         return std::nullopt;
@@ -195,3 +226,5 @@ bool displayReachable()
 }
 
 } // namespace kuvo::x11
+
+#include "x11.moc"
