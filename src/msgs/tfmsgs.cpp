@@ -80,7 +80,7 @@ TfMsgs::TfMsgs(int messageLimit)
     kuvo::setTabOrder({MessageList, bMsgSelOK, bMsgSelCancel, bMsgDelete, bMsgEdit});
 
     kuvo::onSignal(bMsgSelOK, &QPushButton::clicked, this, [this] { bMsgSelOKClick(); });
-    kuvo::onSignal(MessageList, &QAbstractItemView::doubleClicked, this, [this] { MessageListDblClick(); });
+    kuvo::onSignal(MessageList, &MessageListBox::dblClick, this, [this] { MessageListDblClick(); });
     kuvo::onSignal(bMsgDelete, &QPushButton::clicked, this, [this] { bMsgDeleteClick(); });
     kuvo::onSignal(bMsgEdit, &QPushButton::clicked, this, [this] { bMsgEditClick(); });
 
@@ -180,9 +180,10 @@ void TfMsgs::bMsgDeleteClick()
     const int index = selectedIndex();
     if (index < 0)
         return;
+    // The entry after it becomes current, unselected, and the list stays scrolled where it was:
+    // the keys go on from here.
     model_->remove(index);
     MessageList->clearSelection();
-    MessageList->setCurrentRow(-1);
 }
 
 void TfMsgs::bMsgEditClick()

@@ -20,7 +20,9 @@ xcb_connection_t *connection()
 
 xcb_atom_t existingAtom(xcb_connection_t *c, std::string_view name)
 {
-    const auto r = reply(xcb_intern_atom_reply(c, xcb_intern_atom(c, 1, name.size(), name.data()), nullptr));
+    // The protocol's atom names, far below the 64 KiB a request can name.
+    const auto r = reply(xcb_intern_atom_reply(
+        c, xcb_intern_atom(c, 1, static_cast<std::uint16_t>(name.size()), name.data()), nullptr));
     return r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
 }
 

@@ -356,6 +356,36 @@ private slots:
         QCOMPARE(form.pos(), QPoint(10, 20));
     }
 
+    // A minimised dialog takes the window it was opened from down with it, and comes back
+    // with it, nested dialogs too: a dialog has no taskbar button of its own.
+    void minimisedDialogGoesAndComesBackWithItsWindow()
+    {
+        kuvo::FormWindow main;
+        main.resize(200, 100);
+        kuvo::FormWindow dialog(kuvo::SizeableDialog);
+        dialog.resize(150, 80);
+        kuvo::FormWindow nested(kuvo::SizeableDialog);
+        nested.resize(100, 60);
+        main.show();
+        QVERIFY(QTest::qWaitForWindowActive(&main));
+        bool allDown = false;
+        bool allBack = false;
+        whenModal([&](QWidget *) {
+            whenModal([&](QWidget *) {
+                nested.showMinimized();
+                allDown = QTest::qWaitFor([&] { return dialog.isMinimized() && main.isMinimized(); });
+                main.showNormal();
+                allBack = QTest::qWaitFor([&] { return !dialog.isMinimized() && !nested.isMinimized(); });
+                nested.close();
+            });
+            nested.ShowModal();
+            dialog.close();
+        });
+        dialog.ShowModal();
+        QVERIFY(allDown);
+        QVERIFY(allBack);
+    }
+
     void errorBoxText_data()
     {
         QTest::addColumn<QString>("message");
@@ -417,6 +447,33 @@ private slots:
         kuvo::ShowMessage("    a < b & c > d    ");
         QCOMPARE(text, QStringLiteral("    a < b & c > d    "));
         QCOMPARE(caption, QStringLiteral("KUVO"));
+    }
+
+    // A box is wide enough for a window manager to show its caption whole, beside an icon
+    // and three buttons about as wide as the caption bar is high.
+    void messageBoxIsAsWideAsItsCaptionNeeds_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("one letter") << "x";
+        QTest::newRow("invalid values") << "    Invalid values!    ";
+    }
+    void messageBoxIsAsWideAsItsCaptionNeeds()
+    {
+        QFETCH(QString, text);
+        int width = 0;
+        int textLeft = -1;
+        whenModal([&](QWidget *box) {
+            width = box->frameGeometry().width();
+            textLeft = box->findChild<QLabel *>("text")->x();
+            QTest::keyClick(focusIn(box), Qt::Key_Return);
+        });
+        kuvo::ShowMessage(text);
+        QFont bold = QApplication::font();
+        bold.setBold(true);
+        const QFontMetrics metrics(bold);
+        QVERIFY2(width >= metrics.horizontalAdvance("KUVO") + 6 * (metrics.height() + 8),
+                 qPrintable(QString::number(width)));
+        QCOMPARE(textLeft, 20);
     }
 
     // The boxes' OK has the focus and is the default: Enter with a modifier leaves them up.
