@@ -10,8 +10,10 @@
 #include "tfabout.h"
 #include "tfmsgs.h"
 #include "tfscreen.h"
+#include "windowloss.h"
 #include "windowmanager.h"
 
+#include <QScopeGuard>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -90,6 +92,10 @@ TfMain::TfMain()
     // resize handle; answered while the settings are read and the window is readied to show.
     layout->activate();
     kuvo::askFrameExtents(this);
+    kuvo::onDestroyedElsewhere(this, [this] {
+        lost_ = true;
+        emit lost();
+    });
 
     connectCommands();
     kuvo::guarded([this] { FormCreate(); });
@@ -239,7 +245,9 @@ void TfMain::SaveSettings()
 
 void TfMain::FormClose()
 {
-    fMsgs->SaveMessages();
+    // The list is read once the window is on the screen: a window lost before that has none.
+    if (fMsgs)
+        fMsgs->SaveMessages();
     if (SaveOnExit)
         SaveSettings();
 }
@@ -256,12 +264,18 @@ void TfMain::RunCycle()
 void TfMain::Timer1Timer()
 {
     Timer1->setEnabled(false);
+    // Also after a flash that failed, which is reported: the next one comes all the same.
+    const auto rearm = qScopeGuard([this] { Timer1->setEnabled(true); });
     // A flash that cannot be shown at once is skipped: input is held back meanwhile. A
     // hand-edited settings file must never freeze the program either.
-    if (fScreen->ShowNow())
-        fScreen->HoldFor(std::clamp(Duration, 0, MaxDuration));
+    try {
+        if (fScreen->ShowNow())
+            fScreen->HoldFor(std::clamp(Duration, 0, MaxDuration));
+    } catch (...) {
+        fScreen->HideNow();
+        throw;
+    }
     fScreen->HideNow();
-    Timer1->setEnabled(true);
 }
 
 void TfMain::StopCycle()

@@ -74,6 +74,14 @@ public:
     // Also run when the desktop session ends.
     void FormClose() override;
 
+    // Whether another program has destroyed the window's native window, which Qt does not
+    // notice: watched from the moment it exists, through the boxes of its creation too.
+    bool isLost() const { return lost_; }
+
+signals:
+    // Once, from the event loop, when the window is lost.
+    void lost();
+
 private:
     void createMenu();
     void createControls(QWidget *client);
@@ -89,6 +97,7 @@ private:
     void bAddMsgClick();
 
     kuvo::WorkingFolder folder_;
+    bool lost_ = false;
 };
 
 extern TfMain *fMain;

@@ -11,11 +11,14 @@
 
 TfMsgs *fMsgs = nullptr;
 
-// The list as the view shows it; every change goes through here, so that the view follows it
-// row by row.
+// The list, as the view shows it; every change goes through here, so that the view follows it
+// row by row. It holds the list itself: the window's children, the view and this, go after
+// the window's own members.
 class MessageModel : public QAbstractListModel {
 public:
-    MessageModel(SortedMessages &list, QObject *parent) : QAbstractListModel(parent), list_(list) {}
+    explicit MessageModel(QObject *parent) : QAbstractListModel(parent) {}
+
+    const SortedMessages &list() const { return list_; }
 
     int rowCount(const QModelIndex &parent) const override
     {
@@ -55,12 +58,11 @@ public:
     }
 
 private:
-    SortedMessages &list_;
+    SortedMessages list_;
 };
 
 TfMsgs::TfMsgs(int messageLimit)
-    : kuvo::FormWindow(kuvo::SizeableDialog), messageLimit_(messageLimit),
-      model_(new MessageModel(messages_, this))
+    : kuvo::FormWindow(kuvo::SizeableDialog), messageLimit_(messageLimit), model_(new MessageModel(this))
 {
     setWindowTitle(QStringLiteral("Messages"));
     setOuterSize(424, 176);
@@ -130,19 +132,19 @@ void TfMsgs::showEvent(QShowEvent *event)
 const QStringList &TfMsgs::messages()
 {
     waitUntilLoaded();
-    return messages_.items();
+    return model_->list().items();
 }
 
 void TfMsgs::SaveMessages()
 {
     waitUntilLoaded();
-    kuvo::writeTextFile(folder_.filePath(MessageFile), messages_.items());
+    kuvo::writeTextFile(folder_.filePath(MessageFile), model_->list().items());
 }
 
 bool TfMsgs::MessageExists(const QString &text)
 {
     waitUntilLoaded();
-    return messages_.contains(text);
+    return model_->list().contains(text);
 }
 
 void TfMsgs::AddMessage(const QString &text)
@@ -160,7 +162,7 @@ int TfMsgs::selectedIndex() const
 std::optional<QString> TfMsgs::SelectedMessage() const
 {
     const int index = selectedIndex();
-    return index < 0 ? std::nullopt : std::optional(messages_.at(index));
+    return index < 0 ? std::nullopt : std::optional(model_->list().at(index));
 }
 
 void TfMsgs::bMsgSelOKClick()
@@ -191,7 +193,7 @@ void TfMsgs::bMsgEditClick()
     const int index = selectedIndex();
     if (index < 0)
         return;
-    fMsgEdit->msgEditField->setText(messages_.at(index));
+    fMsgEdit->msgEditField->setText(model_->list().at(index));
     if (fMsgEdit->ShowModal() != kuvo::mrOk)
         return;
     model_->replace(index, kuvo::cutToLength(fMsgEdit->msgEditField->text(), messageLimit_));

@@ -50,7 +50,6 @@ private:
     int selectedIndex() const;
 
     const int messageLimit_;
-    SortedMessages messages_;
     MessageModel *model_;
     kuvo::WorkingFolder folder_;
     // Last, so that it is waited for before anything else of the window goes: the reading

@@ -442,6 +442,31 @@ private slots:
         fMain->bFlashStop->click();
     }
 
+    // A flash that fails is reported, taken down, and the next one comes an Interval later.
+    void failedFlashIsReportedAndTheCycleGoesOn()
+    {
+        Program program("Interval=1\r\nDuration=30\r\n");
+        struct Failing : QObject {
+            bool eventFilter(QObject *, QEvent *e) override
+            {
+                if (e->type() == QEvent::Show)
+                    throw std::runtime_error("The flash failed");
+                return false;
+            }
+        } failing;
+        fScreen->installEventFilter(&failing);
+        QSignalSpy ticks(fMain->Timer1, &kuvo::Timer::timeout);
+        fMain->bFlashOK->click();
+        QVERIFY(ticks.wait(3000));
+        QVERIFY(QTest::qWaitFor([&] { return !program.boxes.texts.isEmpty(); }));
+        QCOMPARE(program.boxes.texts, QStringList{"The flash failed."});
+        QVERIFY(!fScreen->isVisible());
+        QVERIFY(fMain->Timer1->isRunning());
+        QVERIFY(ticks.wait(3000));
+        fScreen->removeEventFilter(&failing);
+        fMain->bFlashStop->click();
+    }
+
     void addMessage()
     {
         Program program("");

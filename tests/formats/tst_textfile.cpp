@@ -11,6 +11,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <grp.h>
 #include <sys/resource.h>
@@ -142,27 +143,35 @@ private slots:
         QCOMPARE(chown(QFile::encodeName(path).constData(), 65534, 65534) == 0, getuid() == 0);
         const pid_t child = fork();
         if (child == 0) {
-            if (getuid() == 0
-                    ? setgroups(0, nullptr) != 0 || setresgid(65534, 65534, 65534) != 0
-                          || setresuid(65534, 65534, 65534) != 0
-                    : !QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner))
-                _exit(10);
-            kuvo::writeTextFile(path, {QString::fromUtf8("café"), "new", "lines"});
-            if (readBytes(path) != "caf\xE9\r\nnew\r\nlines\r\n")
-                _exit(11);
-            rlimit small{};
-            getrlimit(RLIMIT_FSIZE, &small);
-            small.rlim_cur = 64;
-            signal(SIGXFSZ, SIG_IGN);
-            setrlimit(RLIMIT_FSIZE, &small);
+            // Whatever happens in here ends here: a failure that escaped would run the rest of
+            // the tests a second time, in this process, while the first waits for it.
             try {
-                kuvo::writeTextFile(path, {QString(200, 'n')});
-                _exit(12);
-            } catch (const kuvo::Error &e) {
-                if (!e.message().endsWith(QString::fromLocal8Bit(std::strerror(EFBIG))))
-                    _exit(13);
+                if (getuid() == 0
+                        ? setgroups(0, nullptr) != 0 || setresgid(65534, 65534, 65534) != 0
+                              || setresuid(65534, 65534, 65534) != 0
+                        : !QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner))
+                    _exit(10);
+                kuvo::writeTextFile(path, {QString::fromUtf8("café"), "new", "lines"});
+                if (readBytes(path) != "caf\xE9\r\nnew\r\nlines\r\n")
+                    _exit(11);
+                rlimit small{};
+                getrlimit(RLIMIT_FSIZE, &small);
+                small.rlim_cur = 64;
+                signal(SIGXFSZ, SIG_IGN);
+                setrlimit(RLIMIT_FSIZE, &small);
+                try {
+                    kuvo::writeTextFile(path, {QString(200, 'n')});
+                    _exit(12);
+                } catch (const kuvo::Error &e) {
+                    if (!e.message().endsWith(QString::fromLocal8Bit(std::strerror(EFBIG))))
+                        _exit(13);
+                }
+                _exit(readBytes(path) == "caf\xE9\r\nnew\r\nlines\r\n" ? 0 : 14);
+            } catch (const std::exception &e) {
+                std::fprintf(stderr, "%s\n", e.what());
+            } catch (...) {
             }
-            _exit(readBytes(path) == "caf\xE9\r\nnew\r\nlines\r\n" ? 0 : 14);
+            _exit(15);
         }
         int status = -1;
         QCOMPARE(waitpid(child, &status, 0), child);
