@@ -73,9 +73,9 @@ stop_all() {
     sockets=$(socket_files $(marked "KUVO_SCRATCH=$work"))
     # A process that ended and was waited for may have passed its pid on to another program
     # (pid numbers come round again, after 32768 on some machines): only what is still a child
-    # of this shell is ended.
+    # of this shell (the subshell, where one runs this) is ended.
     for pid in "${pids[@]}"; do
-        if [ "$(awk '/^PPid:/ { print $2 }' "/proc/$pid/status" 2>/dev/null)" = "$$" ]; then
+        if [ "$(awk '/^PPid:/ { print $2 }' "/proc/$pid/status" 2>/dev/null)" = "$BASHPID" ]; then
             kill "$pid" 2>/dev/null || true
         fi
     done
