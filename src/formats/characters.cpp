@@ -20,4 +20,16 @@ QString cutToLength(const QString &text, int limit)
     return text.left(i);
 }
 
+QString printable(QStringView text)
+{
+    QString shown = text.toString();
+    for (QChar &c : shown) {
+        const QChar::Category category = c.category();
+        if (category == QChar::Other_Control || category == QChar::Separator_Line
+            || category == QChar::Separator_Paragraph)
+            c = QLatin1Char('?');
+    }
+    return shown;
+}
+
 } // namespace kuvo
