@@ -513,6 +513,20 @@ QByteArray formatTextLines(const QStringList &lines, QByteArrayView previous)
     return bytes;
 }
 
+QString keptBesidePath(const QString &path)
+{
+    return path + QStringLiteral(".new");
+}
+
+void keepBeside(const QString &path, const QStringList &lines)
+{
+    const QString beside = keptBesidePath(path);
+    writeTextFile(beside, lines);
+    std::fprintf(stderr,
+                 "kuvo: \"%s\" was not written, as it could not be read: what it would hold is in \"%s\".\n",
+                 qPrintable(shownPath(path)), qPrintable(shownPath(beside)));
+}
+
 bool fileExists(const QString &path)
 {
     const QFileInfo info(path);

@@ -32,4 +32,11 @@ bool fileExists(const QString &path);
 QStringList readTextFile(const QString &path);
 void writeTextFile(const QString &path, const QStringList &lines);
 
+// Where the lines for a file that could not be read whole go: a save must not replace a file
+// whose content it does not know.
+QString keptBesidePath(const QString &path);
+// Writes the lines to keptBesidePath() and says on standard error that `path` was left as it
+// is, and where they are.
+void keepBeside(const QString &path, const QStringList &lines);
+
 } // namespace kuvo

@@ -8,6 +8,7 @@
 #include <QAbstractListModel>
 #include <QFileInfo>
 #include <QScopeGuard>
+#include <QSet>
 
 TfMsgs *fMsgs = nullptr;
 
@@ -118,7 +119,11 @@ void TfMsgs::waitUntilLoaded()
         return;
     // Taken first: the error box's loop may deliver the thread's news.
     std::future<SortedMessages> loading = std::move(loading_);
-    kuvo::guarded([&] { model_->assign(loading.get()); });
+    kuvo::guarded([&] {
+        unread_ = true;
+        model_->assign(loading.get());
+        unread_ = false;
+    });
 }
 
 void TfMsgs::showEvent(QShowEvent *event)
@@ -136,7 +141,21 @@ const QStringList &TfMsgs::messages()
 void TfMsgs::SaveMessages()
 {
     waitUntilLoaded();
-    kuvo::writeTextFile(folder_.filePath(MessageFile), messages_.items());
+    const QString path = folder_.filePath(MessageFile);
+    if (!unread_ || !QFileInfo(path).isFile()) {
+        kuvo::writeTextFile(path, messages_.items());
+        unread_ = false;
+        return;
+    }
+    // The list holds what this run added; what an earlier one kept beside stays.
+    const QString beside = kuvo::keptBesidePath(path);
+    QStringList kept = kuvo::fileExists(beside) ? kuvo::readTextFile(beside) : QStringList();
+    const QSet<QString> earlier(kept.cbegin(), kept.cend());
+    for (const QString &message : messages_.items()) {
+        if (!earlier.contains(message))
+            kept.append(message);
+    }
+    kuvo::keepBeside(path, kept);
 }
 
 bool TfMsgs::MessageExists(const QString &text)
