@@ -521,6 +521,11 @@ QString keptBesidePath(const QString &path)
 void keepBeside(const QString &path, const QStringList &lines)
 {
     const QString beside = keptBesidePath(path);
+    if (lines.isEmpty() && !fileExists(beside)) {
+        std::fprintf(stderr, "kuvo: \"%s\" was not written, as it could not be read.\n",
+                     qPrintable(shownPath(path)));
+        return;
+    }
     writeTextFile(beside, lines);
     std::fprintf(stderr,
                  "kuvo: \"%s\" was not written, as it could not be read: what it would hold is in \"%s\".\n",

@@ -36,7 +36,7 @@ void writeTextFile(const QString &path, const QStringList &lines);
 // whose content it does not know.
 QString keptBesidePath(const QString &path);
 // Writes the lines to keptBesidePath() and says on standard error that `path` was left as it
-// is, and where they are.
+// is, and where they are. With no lines, and none kept there before, nothing is written.
 void keepBeside(const QString &path, const QStringList &lines);
 
 } // namespace kuvo
