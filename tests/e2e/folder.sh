@@ -17,18 +17,20 @@ for locale in C.UTF-8 C; do
     # No "not found" box: the settings were read.
     wait_focused Quorvane
     key End
-    type_text "-$locale"
+    type_text "_$locale"
     key Tab Tab Tab Tab Return
     key alt+e
     wait_exit
-    grep -q "Message=\"old-$locale\"" "$folder/dreb.ini" || fail "$locale: dreb.ini holds $(cat "$folder/dreb.ini")"
-    [ "$(od -c <"$folder/messages.txt")" = "$(printf 'old\r\nold-%s\r\n' "$locale" | od -c)" ] \
+    grep -q "Message=\"old_$locale\"" "$folder/dreb.ini" || fail "$locale: dreb.ini holds $(cat "$folder/dreb.ini")"
+    [ "$(od -c <"$folder/messages.txt")" = "$(printf 'old\r\nold_%s\r\n' "$locale" | od -c)" ] \
         || fail "$locale: messages.txt holds $(od -c "$folder/messages.txt")"
     echo "a folder not named in UTF-8 read and saved to in $locale"
 done
 
 folder="$work/"$'a\e]0;owned\a\nkuvo: all saved\e[2J'
 mkdir "$folder"
+printf 'SaveSettings=false\r\n' >"$folder/dreb.ini"
+# A list that cannot be read or written, so that the end reports it, with the folder's name.
 mkfifo "$folder/messages.txt"
 start_kuvo "$folder"
 wait_focused KUVO
