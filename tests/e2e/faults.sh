@@ -258,9 +258,11 @@ EOF
     twocopies)
         long_list 100000 >"$folder/messages.txt"
         cp "$folder/messages.txt" "$work/expected"
-        { cat "$work/expected"; printf 'zz the last\r\n'; } >"$work/added"
+        # Sorted first, so that every byte of the file moves.
+        { printf 'aa the first\r\n'; cat "$work/expected"; } >"$work/added"
         if [ "$(id -u)" -eq 0 ]; then
             chown 65534:65534 "$folder/dreb.ini" "$folder/messages.txt"
+            chmod 755 "$work"
         else
             chmod 0555 "$folder"
         fi
@@ -268,28 +270,35 @@ EOF
         start_kuvo_as_user "$folder"
         first=$kuvo_pid
         wait_focused Quorvane
-        add_message "zz the last"
-        # A reader that locks the file while one copy saves it in place.
+        add_message "aa the first"
+        # Readers that lock the file, four at once, while one copy saves it in place.
         rm -f "$work/stop"
-        (
-            mixed=0 reads=0
-            until [ -e "$work/stop" ]; do
-                flock -s "$folder/messages.txt" cat "$folder/messages.txt" >"$work/read"
-                reads=$((reads + 1))
-                cmp -s "$work/read" "$work/expected" || cmp -s "$work/read" "$work/added" \
-                    || mixed=$((mixed + 1))
-            done
-            echo "$reads $mixed" >"$work/reads"
-        ) &
-        reader=$!
-        pids+=("$reader")
+        readers=()
+        for n in 1 2 3 4; do
+            (
+                mixed=0 reads=0
+                until [ -e "$work/stop" ]; do
+                    flock -s "$folder/messages.txt" cat "$folder/messages.txt" >"$work/read$n"
+                    reads=$((reads + 1))
+                    cmp -s "$work/read$n" "$work/expected" || cmp -s "$work/read$n" "$work/added" \
+                        || mixed=$((mixed + 1))
+                done
+                echo "$reads $mixed" >"$work/reads$n"
+            ) &
+            readers+=($!)
+            pids+=($!)
+        done
         kill -TERM "$first"
         wait_end 0
         touch "$work/stop"
-        wait "$reader"
-        read -r reads mixed <"$work/reads"
+        wait "${readers[@]}"
+        reads=0 mixed=0
+        for n in 1 2 3 4; do
+            read -r r m <"$work/reads$n"
+            reads=$((reads + r)) mixed=$((mixed + m))
+        done
         echo "$row: $reads locked reads during and after the save, $mixed of them mixed"
-        [ "$mixed" -eq 0 ] || fail "$row: $mixed locked reads saw the file half written: $(cmp "$work/read" "$work/added"; ls -l "$work/read" "$work/added")"
+        [ "$mixed" -eq 0 ] || fail "$row: $mixed locked reads saw the file half written"
         same_bytes "$folder/messages.txt" "$work/added"
         # Two copies, one with an entry more, ended together.
         cp "$work/expected" "$folder/messages.txt"
@@ -300,7 +309,7 @@ EOF
         wait_for 20 sh -c "[ \$(xdotool search --onlyvisible --name '^Quorvane\$' | wc -l) -eq 2 ]" \
             || fail "$row: the second copy did not come up"
         wait_focused Quorvane
-        add_message "zz the last"
+        add_message "aa the first"
         kill -TERM "$first" "$kuvo_pid"
         wait_end 0
         kuvo_pid=$first
