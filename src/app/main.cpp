@@ -13,7 +13,7 @@
 
 int main(int argc, char *argv[])
 {
-    kuvo::blockTerminationSignals();
+    kuvo::catchTerminationSignals();
     QByteArrayList arguments;
     for (int i = 0; i < argc; ++i)
         arguments.append(argv[i]);

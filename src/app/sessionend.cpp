@@ -8,6 +8,7 @@
 
 #include <QGuiApplication>
 #include <QSessionManager>
+#include <QThread>
 
 #include <cstdio>
 #include <cstdlib>
@@ -36,11 +37,29 @@ bool saveReportingOnStderr()
 }
 
 // Qt's X11 plug-in ends the process with exit(1) once the X connection breaks: the windows
-// are all still there, with everything the user did.
+// are all still there, with everything the user did. It warns first, and the save is done
+// then, while the whole program is there; by the time exit() runs the handlers registered
+// with atexit, some of Qt's statics are gone. The one at exit is for a warning that logging
+// rules kept from being handled. A message handler and an exit handler are plain functions,
+// so what they share is kept here.
+bool savedAtLostDisplay = false;
+QtMessageHandler nextMessageHandler = nullptr;
+
 void saveAtLostDisplay()
 {
-    if (fMain && kuvo::displayConnectionBroken())
+    if (!savedAtLostDisplay && fMain && kuvo::displayConnectionBroken()) {
+        savedAtLostDisplay = true;
         saveReportingOnStderr();
+    }
+}
+
+void handleMessage(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (const QCoreApplication *app = QCoreApplication::instance();
+        app && QThread::currentThread() == app->thread())
+        saveAtLostDisplay();
+    if (nextMessageHandler)
+        nextMessageHandler(type, context, message);
 }
 
 } // namespace
@@ -50,6 +69,7 @@ SessionEnd::SessionEnd(QGuiApplication &app) : QObject(&app)
     // The signal is read between events, so a flash in progress finishes first.
     auto *terminations = new kuvo::TerminationSignals(this);
     connect(terminations, &kuvo::TerminationSignals::received, this, &SessionEnd::terminate);
+    nextMessageHandler = qInstallMessageHandler(handleMessage);
     std::atexit(saveAtLostDisplay);
 }
 
@@ -59,13 +79,18 @@ void SessionEnd::watchWindows()
     connect(
         qGuiApp, &QGuiApplication::commitDataRequest, fMain,
         [](QSessionManager &) { kuvo::guarded([] { fMain->FormClose(); }); }, Qt::DirectConnection);
-    kuvo::onDestroyedElsewhere(fMain, [] {
-        const bool saved = kuvo::guarded([] { fMain->FormClose(); });
-        QCoreApplication::exit(saved ? 0 : 1);
-    });
+    connect(fMain, &TfMain::lost, this, &SessionEnd::windowLost);
+    if (fMain->isLost())
+        QMetaObject::invokeMethod(this, &SessionEnd::windowLost, Qt::QueuedConnection);
     // Once the event loop runs: exit() before it would be forgotten.
     if (terminating_)
         QMetaObject::invokeMethod(this, &SessionEnd::terminate, Qt::QueuedConnection);
+}
+
+void SessionEnd::windowLost()
+{
+    const bool saved = kuvo::guarded([] { fMain->FormClose(); });
+    QCoreApplication::exit(saved ? 0 : 1);
 }
 
 void SessionEnd::terminate()

@@ -12,7 +12,7 @@ class QGuiApplication;
 // - The desktop session's end: the session manager's request only saves, and the session
 //   ends the program.
 // - The main window destroyed by another program: saves, reporting failures in the error box,
-//   and ends the program.
+//   and ends the program. Destroyed during start-up, a box up, once start-up is through.
 // - The connection to the X server lost: saves (the files need no display), reporting
 //   failures on standard error, as the process ends.
 // The program ends with status 0, or 1 when a save failed or the X connection was lost.
@@ -26,6 +26,7 @@ public:
 
 private:
     void terminate();
+    void windowLost();
 
     bool started_ = false;
     bool terminating_ = false;

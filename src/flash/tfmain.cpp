@@ -10,9 +10,11 @@
 #include "tfabout.h"
 #include "tfmsgs.h"
 #include "tfscreen.h"
+#include "windowloss.h"
 #include "windowmanager.h"
 
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -31,9 +33,13 @@ QLabel *label(const QString &text, const QFont &font, QWidget *parent,
 
 // The numbers' labels end where their units begin, but for a gap; a number is right-aligned
 // there and its label grows leftwards to show it whole, never narrower than it was laid out.
-// Where the caption's text leaves no room for it, number and unit move rightwards.
+// Where the caption's text leaves no room for it, number and unit move rightwards, up to the
+// control beside them; a number longer than that is cut at its left, where an ellipsis shows
+// it, and shows whole in its tool tip.
 constexpr int ValuesEnd = 241;
 constexpr int UnitsStart = 248;
+constexpr int UnitWidth = 33;
+constexpr int Gap = UnitsStart - ValuesEnd;
 
 QLabel *valueLabel(const QFont &font, QWidget *parent, int left, int top, int height)
 {
@@ -43,14 +49,25 @@ QLabel *valueLabel(const QFont &font, QWidget *parent, int left, int top, int he
     return result;
 }
 
-void showValue(QLabel *value, const QLabel *caption, QLabel *unit, const QString &text)
+void showValue(QLabel *value, const QLabel *caption, QLabel *unit, const QWidget *beside, const QString &text)
 {
     value->setText(text);
-    const int width = std::max(value->minimumWidth(), value->sizeHint().width());
     const int captionEnd = caption->x() + caption->fontMetrics().horizontalAdvance(caption->text());
-    const int left = std::max(ValuesEnd - width, captionEnd + UnitsStart - ValuesEnd);
+    const int unitText = unit->fontMetrics().horizontalAdvance(unit->text());
+    const int leftmost = captionEnd + Gap;
+    // The unit's text ends a gap before the control beside it.
+    const int room = beside->x() - Gap - unitText - Gap - leftmost;
+    const int needed = std::max(value->minimumWidth(), value->sizeHint().width());
+    const int width = std::min(needed, room);
+    if (needed > room) {
+        const int margins = value->sizeHint().width() - value->fontMetrics().horizontalAdvance(text);
+        value->setText(value->fontMetrics().elidedText(text, Qt::ElideLeft, width - margins));
+    }
+    value->setToolTip(needed > room ? text : QString());
+    const int left = std::max(ValuesEnd - width, leftmost);
     value->setGeometry(left, value->y(), width, value->height());
-    unit->move(UnitsStart + left + width - ValuesEnd, unit->y());
+    const int unitLeft = UnitsStart + left + width - ValuesEnd;
+    unit->setGeometry(unitLeft, unit->y(), std::min(UnitWidth, beside->x() - Gap - unitLeft), unit->height());
 }
 
 } // namespace
@@ -76,6 +93,10 @@ TfMain::TfMain()
     // resize handle; answered while the settings are read and the window is readied to show.
     layout->activate();
     kuvo::askFrameExtents(this);
+    kuvo::onDestroyedElsewhere(this, [this] {
+        lost_ = true;
+        emit lost();
+    });
 
     connectCommands();
     kuvo::guarded([this] { FormCreate(); });
@@ -104,11 +125,11 @@ void TfMain::createControls(QWidget *client)
     Bevel1->setFrameStyle(QFrame::HLine | QFrame::Sunken);
     lbInterval = place(label(QStringLiteral("Interval between messages:"), textFont, client), 8, 8, 169, 25);
     lbIntValue = valueLabel(textFont, client, 192, 8, 25);
-    Label2 = place(label(QStringLiteral("sec"), textFont, client), 248, 8, 33, 25);
+    Label2 = place(label(QStringLiteral("sec"), textFont, client), UnitsStart, 8, UnitWidth, 25);
     Button1 = place(new QPushButton(QStringLiteral("Settings"), client), 296, 20, 97, 25);
     lbDuration = place(label(QStringLiteral("Message duration:"), textFont, client), 8, 32, 169, 25);
     lbDurValue = valueLabel(textFont, client, 184, 32, 25);
-    Label1 = place(label(QStringLiteral("ms"), textFont, client), 248, 32, 33, 25);
+    Label1 = place(label(QStringLiteral("ms"), textFont, client), UnitsStart, 32, UnitWidth, 25);
     lbMessage = place(label(QStringLiteral("Message"), textFont, client), 8, 80, 57, 25);
 
     edMessage = place(new kuvo::LineEdit(client), 8, 104, 385, 24);
@@ -160,12 +181,12 @@ void TfMain::SetDefaults()
 
 void TfMain::showInterval(const QString &text)
 {
-    showValue(lbIntValue, lbInterval, Label2, text);
+    showValue(lbIntValue, lbInterval, Label2, Button1, text);
 }
 
 void TfMain::showDuration(const QString &text)
 {
-    showValue(lbDurValue, lbDuration, Label1, text);
+    showValue(lbDurValue, lbDuration, Label1, Button1, text);
 }
 
 void TfMain::Init()
@@ -233,7 +254,9 @@ void TfMain::SaveSettings()
 
 void TfMain::FormClose()
 {
-    fMsgs->SaveMessages();
+    // The list is read once the window is on the screen: a window lost before that has none.
+    if (fMsgs)
+        fMsgs->SaveMessages();
     if (SaveOnExit)
         SaveSettings();
 }
@@ -250,12 +273,18 @@ void TfMain::RunCycle()
 void TfMain::Timer1Timer()
 {
     Timer1->setEnabled(false);
+    // Also after a flash that failed, which is reported: the next one comes all the same.
+    const auto rearm = qScopeGuard([this] { Timer1->setEnabled(true); });
     // A flash that cannot be shown at once is skipped: input is held back meanwhile. A
     // hand-edited settings file must never freeze the program either.
-    if (fScreen->ShowNow())
-        fScreen->HoldFor(std::clamp(Duration, 0, MaxDuration));
+    try {
+        if (fScreen->ShowNow())
+            fScreen->HoldFor(std::clamp(Duration, 0, MaxDuration));
+    } catch (...) {
+        fScreen->HideNow();
+        throw;
+    }
     fScreen->HideNow();
-    Timer1->setEnabled(true);
 }
 
 void TfMain::StopCycle()

@@ -74,6 +74,14 @@ public:
     // Also run when the desktop session ends.
     void FormClose() override;
 
+    // Whether another program has destroyed the window's native window, which Qt does not
+    // notice: watched from the moment it exists, through the boxes of its creation too.
+    bool isLost() const { return lost_; }
+
+signals:
+    // Once, from the event loop, when the window is lost.
+    void lost();
+
 private:
     void createMenu();
     void createControls(QWidget *client);
@@ -92,6 +100,7 @@ private:
     // The settings file could not be read whole: what it holds is not known, so no save
     // replaces it.
     bool settingsUnread_ = false;
+    bool lost_ = false;
 };
 
 extern TfMain *fMain;

@@ -32,4 +32,17 @@ QString printable(QStringView text)
     return shown;
 }
 
+QByteArrayView cutToLength(QByteArrayView utf8, int limit)
+{
+    // A character is a lead byte and the continuation bytes after it.
+    if (utf8.size() <= limit)
+        return utf8;
+    int taken = 0;
+    for (qsizetype i = 0; i < utf8.size(); ++i) {
+        if ((static_cast<unsigned char>(utf8[i]) & 0xC0) != 0x80 && taken++ == limit)
+            return utf8.first(i);
+    }
+    return utf8;
+}
+
 } // namespace kuvo

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QString>
 
 namespace kuvo {
@@ -13,5 +14,7 @@ QString cutToLength(const QString &text, int limit);
 // every control character and line or paragraph separator replaced by "?", so that it can
 // neither break the line it stands in nor speak to a terminal.
 QString printable(QStringView text);
+// The same for valid UTF-8.
+QByteArrayView cutToLength(QByteArrayView utf8, int limit);
 
 } // namespace kuvo

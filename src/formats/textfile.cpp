@@ -25,6 +25,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
+#include <type_traits>
 #include <unistd.h>
 #include <utility>
 
@@ -81,9 +82,25 @@ qsizetype utf8Sequence(QByteArrayView bytes)
     return length;
 }
 
+// Whether eight bytes from `from` on are all ASCII.
+bool asciiWord(const char *from)
+{
+    quint64 word = 0;
+    std::memcpy(&word, from, sizeof word);
+    return (word & 0x8080808080808080) == 0;
+}
+
 bool isUtf8(QByteArrayView bytes)
 {
     for (qsizetype i = 0; i < bytes.size();) {
+        if (i + 8 <= bytes.size() && asciiWord(bytes.data() + i)) {
+            i += 8;
+            continue;
+        }
+        if (static_cast<unsigned char>(bytes[i]) < 0x80) {
+            ++i;
+            continue;
+        }
         const qsizetype length = utf8Sequence(bytes.sliced(i));
         if (length == 0)
             return false;
@@ -121,10 +138,10 @@ QString decodeLine(QByteArrayView bytes)
     return text + utf8Decoder().decode(bytes.sliced(run));
 }
 
-template <class Encode> QByteArray joinLines(const QStringList &lines, Encode encode)
+template <class Lines, class Encode> QByteArray joinLines(const Lines &lines, Encode encode)
 {
     QByteArray bytes;
-    for (const QString &line : lines) {
+    for (const auto &line : lines) {
         bytes += encode(line);
         bytes += "\r\n";
     }
@@ -133,6 +150,77 @@ template <class Encode> QByteArray joinLines(const QStringList &lines, Encode en
     if (bytes.startsWith(ByteOrderMark))
         bytes.prepend(ByteOrderMark);
     return bytes;
+}
+
+// Lines that are UTF-8 already, copied once into a block of the right size.
+QByteArray joinUtf8Lines(const QList<QByteArrayView> &lines)
+{
+    qsizetype size = 0;
+    for (const QByteArrayView line : lines)
+        size += line.size() + 2;
+    const bool byteOrderMark = !lines.isEmpty() && lines.front().startsWith(ByteOrderMark);
+    QByteArray bytes(size + (byteOrderMark ? ByteOrderMark.size() : 0), Qt::Uninitialized);
+    char *out = bytes.data();
+    if (byteOrderMark)
+        out = std::copy(ByteOrderMark.begin(), ByteOrderMark.end(), out);
+    for (const QByteArrayView line : lines) {
+        out = std::copy(line.begin(), line.end(), out);
+        *out++ = '\r';
+        *out++ = '\n';
+    }
+    return bytes;
+}
+
+// The lines of the file as it was that are not UTF-8 (the old program's 8-bit text), each by
+// the text it was read as, with its bytes in the order of the file. A file that is UTF-8
+// throughout has none: no sequence spans a line's end.
+template <class Text> QHash<Text, QList<QByteArrayView>> eightBitSources(QByteArrayView previous)
+{
+    QHash<Text, QList<QByteArrayView>> sources;
+    if (isUtf8(previous))
+        return sources;
+    const auto text = [](QByteArrayView line) {
+        if constexpr (std::is_same_v<Text, QString>)
+            return decodeLine(line);
+        else
+            return decodeLine(line).toUtf8();
+    };
+    const QList<QByteArrayView> old = splitTextLines(previous);
+    QSet<Text> eightBit;
+    for (const QByteArrayView line : old) {
+        if (!isUtf8(line))
+            eightBit.insert(text(line));
+    }
+    // A line of valid UTF-8 is its text's UTF-8 anyway; only texts that some other line was
+    // read as need the bytes of each line they came from.
+    for (const QByteArrayView line : old) {
+        if (Text t = text(line); eightBit.contains(t))
+            sources[t].append(line);
+    }
+    return sources;
+}
+
+// Each line that has bytes of its own in `sources` takes the first of them.
+template <class Lines, class Text>
+QByteArray joinWithSources(const Lines &lines, QHash<Text, QList<QByteArrayView>> &sources)
+{
+    return joinLines(lines, [&sources](const auto &line) {
+        QByteArray bytes;
+        Text text;
+        if constexpr (std::is_same_v<Text, QString>) {
+            text = line;
+            bytes = line.toUtf8();
+        } else {
+            bytes = line.toByteArray();
+            text = bytes;
+        }
+        const auto source = sources.find(text);
+        if (source == sources.end() || source->isEmpty())
+            return bytes;
+        bytes = source->front().toByteArray();
+        source->removeFirst();
+        return bytes;
+    });
 }
 
 QString systemError(int error)
@@ -424,8 +512,8 @@ std::optional<QString> writeInPlace(int fd, const QByteArray &bytes, const QByte
     return systemError(written.error);
 }
 
-// The file's first line when it opens with a byte-order mark.
-std::optional<QByteArrayView> lineAfterByteOrderMark(QByteArrayView bytes)
+// The text of the file's first line when it opens with a byte-order mark.
+std::optional<QString> lineAfterByteOrderMark(QByteArrayView bytes)
 {
     if (!bytes.startsWith(ByteOrderMark))
         return std::nullopt;
@@ -433,59 +521,36 @@ std::optional<QByteArrayView> lineAfterByteOrderMark(QByteArrayView bytes)
     qsizetype end = 0;
     while (end < rest.size() && rest[end] != '\r' && rest[end] != '\n' && rest[end] != EndOfFile)
         ++end;
-    return rest.first(end);
+    return decodeLine(rest.first(end));
 }
 
-bool keepsByteOrderMark(const QStringList &lines, QByteArrayView previous)
+// The file's own byte-order mark, which reading dropped, stays while its first line does. A
+// mark there already is that one: a first line that starts with one gets it anyway.
+QByteArray keepByteOrderMark(QByteArray bytes, bool firstLineKept)
 {
-    const std::optional<QByteArrayView> first = lineAfterByteOrderMark(previous);
-    return first && !lines.isEmpty() && lines.front() == decodeLine(*first);
-}
-
-QByteArray formatKeepingLines(const QStringList &lines, QByteArrayView previous)
-{
-    // A line of valid UTF-8 is its text's UTF-8 anyway; only texts that some other line was
-    // read as need the bytes of each line they came from, taken in the order of the file.
-    const QList<QByteArrayView> old = splitTextLines(previous);
-    QSet<QString> eightBit;
-    for (const QByteArrayView line : old) {
-        if (!isUtf8(line))
-            eightBit.insert(decodeLine(line));
-    }
-    if (eightBit.isEmpty())
-        return formatTextLines(lines);
-    QHash<QString, QList<QByteArrayView>> sources;
-    for (const QByteArrayView line : old) {
-        if (QString text = decodeLine(line); eightBit.contains(text))
-            sources[text].append(line);
-    }
-    return joinLines(lines, [&sources](const QString &line) {
-        const auto source = sources.find(line);
-        if (source == sources.end() || source->isEmpty())
-            return line.toUtf8();
-        const QByteArray bytes = source->front().toByteArray();
-        source->removeFirst();
-        return bytes;
-    });
+    if (firstLineKept && !bytes.startsWith(ByteOrderMark))
+        bytes.prepend(ByteOrderMark);
+    return bytes;
 }
 
 } // namespace
 
 QList<QByteArrayView> splitTextLines(QByteArrayView bytes)
 {
-    QByteArrayView rest = bytes;
-    if (rest.startsWith(ByteOrderMark))
-        rest = rest.sliced(ByteOrderMark.size());
+    if (bytes.startsWith(ByteOrderMark))
+        bytes = bytes.sliced(ByteOrderMark.size());
     QList<QByteArrayView> lines;
-    while (!rest.isEmpty() && rest.front() != EndOfFile) {
-        qsizetype end = 0;
-        while (end < rest.size() && rest[end] != '\r' && rest[end] != '\n' && rest[end] != EndOfFile)
-            ++end;
-        lines.append(rest.first(end));
-        if (end == rest.size() || rest[end] == EndOfFile)
+    const char *line = bytes.data();
+    const char *const end = line + bytes.size();
+    while (line != end && *line != EndOfFile) {
+        const char *stop = line;
+        while (stop != end && *stop != '\r' && *stop != '\n' && *stop != EndOfFile)
+            ++stop;
+        lines.append(QByteArrayView(line, stop));
+        if (stop == end || *stop == EndOfFile)
             break;
-        const bool crlf = rest[end] == '\r' && end + 1 < rest.size() && rest[end + 1] == '\n';
-        rest = rest.sliced(end + (crlf ? 2 : 1));
+        const bool crlf = *stop == '\r' && stop + 1 != end && stop[1] == '\n';
+        line = stop + (crlf ? 2 : 1);
     }
     return lines;
 }
@@ -498,6 +563,33 @@ QStringList parseTextLines(const QByteArray &bytes)
     return lines;
 }
 
+QList<QByteArrayView> parseTextLinesUtf8(QByteArray &bytes)
+{
+    const QList<QByteArrayView> split = splitTextLines(bytes);
+    if (isUtf8(bytes))
+        return split;
+    // Places in `bytes` and in what is added to it, as appending may move it.
+    QList<std::pair<qsizetype, qsizetype>> places;
+    places.reserve(split.size());
+    QByteArray added;
+    for (const QByteArrayView line : split) {
+        if (isUtf8(line)) {
+            places.append({line.data() - bytes.constData(), line.size()});
+        } else {
+            const QByteArray utf8 = decodeLine(line).toUtf8();
+            places.append({bytes.size() + added.size(), utf8.size()});
+            added += utf8;
+        }
+    }
+    if (!added.isEmpty())
+        bytes += added;
+    QList<QByteArrayView> lines;
+    lines.reserve(places.size());
+    for (const auto &[offset, size] : std::as_const(places))
+        lines.append(QByteArrayView(bytes).sliced(offset, size));
+    return lines;
+}
+
 QByteArray formatTextLines(const QStringList &lines)
 {
     return joinLines(lines, [](const QString &line) { return line.toUtf8(); });
@@ -505,31 +597,23 @@ QByteArray formatTextLines(const QStringList &lines)
 
 QByteArray formatTextLines(const QStringList &lines, QByteArrayView previous)
 {
-    QByteArray bytes = formatKeepingLines(lines, previous);
-    // The file's own byte-order mark, which reading dropped, stays with its first line. One
-    // there already is the mark (a first line that starts with one gets it anyway).
-    if (keepsByteOrderMark(lines, previous) && !bytes.startsWith(ByteOrderMark))
-        bytes.prepend(ByteOrderMark);
-    return bytes;
+    QHash<QString, QList<QByteArrayView>> sources = eightBitSources<QString>(previous);
+    const std::optional<QString> first = lineAfterByteOrderMark(previous);
+    return keepByteOrderMark(sources.isEmpty() ? formatTextLines(lines) : joinWithSources(lines, sources),
+                             first && !lines.isEmpty() && lines.front() == *first);
 }
 
-QString keptBesidePath(const QString &path)
+QByteArray formatTextLinesUtf8(const QList<QByteArrayView> &lines)
 {
-    return path + QStringLiteral(".new");
+    return joinUtf8Lines(lines);
 }
 
-void keepBeside(const QString &path, const QStringList &lines)
+QByteArray formatTextLinesUtf8(const QList<QByteArrayView> &lines, QByteArrayView previous)
 {
-    const QString beside = keptBesidePath(path);
-    if (lines.isEmpty() && !fileExists(beside)) {
-        std::fprintf(stderr, "kuvo: \"%s\" was not written, as it could not be read.\n",
-                     qPrintable(shownPath(path)));
-        return;
-    }
-    writeTextFile(beside, lines);
-    std::fprintf(stderr,
-                 "kuvo: \"%s\" was not written, as it could not be read: what it would hold is in \"%s\".\n",
-                 qPrintable(shownPath(path)), qPrintable(shownPath(beside)));
+    QHash<QByteArray, QList<QByteArrayView>> sources = eightBitSources<QByteArray>(previous);
+    const std::optional<QString> first = lineAfterByteOrderMark(previous);
+    return keepByteOrderMark(sources.isEmpty() ? joinUtf8Lines(lines) : joinWithSources(lines, sources),
+                             first && !lines.isEmpty() && lines.front() == QByteArrayView(first->toUtf8()));
 }
 
 bool fileExists(const QString &path)
@@ -538,7 +622,9 @@ bool fileExists(const QString &path)
     return info.exists() && !info.isDir();
 }
 
-QStringList readTextFile(const QString &path)
+namespace {
+
+template <class Parse> auto readLines(const QString &path, Parse parse)
 {
     const auto failed = [&path](const QString &why) {
         return Error(QStringLiteral("Cannot read \"%1\": %2").arg(shownPath(path), why));
@@ -551,10 +637,28 @@ QStringList readTextFile(const QString &path)
     const std::optional<QByteArray> bytes = readAll(file.get());
     if (!bytes)
         throw failed(systemError(errno));
-    return parseTextLines(*bytes);
+    return parse(*bytes);
 }
 
-void writeTextFile(const QString &path, const QStringList &lines)
+} // namespace
+
+QStringList readTextFile(const QString &path)
+{
+    return readLines(path, [](const QByteArray &bytes) { return parseTextLines(bytes); });
+}
+
+QList<QByteArrayView> readTextFileUtf8(const QString &path, QByteArray &bytes)
+{
+    return readLines(path, [&bytes](const QByteArray &read) {
+        bytes = read;
+        return parseTextLinesUtf8(bytes);
+    });
+}
+
+namespace {
+
+// `format` makes the bytes from the file as it was, if there is one.
+template <class Format> void writeLines(const QString &path, Format format)
 {
     const auto failed = [&path](const QString &why) {
         return Error(QStringLiteral("Cannot write \"%1\": %2").arg(shownPath(path), why));
@@ -578,7 +682,7 @@ void writeTextFile(const QString &path, const QStringList &lines)
         previous = readAll(existing.get());
     }
     const int readError = previous ? 0 : errno;
-    const QByteArray bytes = previous ? formatTextLines(lines, *previous) : formatTextLines(lines);
+    const QByteArray bytes = format(previous);
 
     QSaveFile file(path);
     if (file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
@@ -596,6 +700,41 @@ void writeTextFile(const QString &path, const QStringList &lines)
         throw failed(systemError(readError));
     if (const auto why = writeInPlace(existing.get(), bytes, *previous))
         throw failed(*why);
+}
+
+} // namespace
+
+void writeTextFile(const QString &path, const QStringList &lines)
+{
+    writeLines(path, [&lines](const std::optional<QByteArray> &previous) {
+        return previous ? formatTextLines(lines, *previous) : formatTextLines(lines);
+    });
+}
+
+void writeTextFileUtf8(const QString &path, const QList<QByteArrayView> &lines)
+{
+    writeLines(path, [&lines](const std::optional<QByteArray> &previous) {
+        return previous ? formatTextLinesUtf8(lines, *previous) : formatTextLinesUtf8(lines);
+    });
+}
+
+QString keptBesidePath(const QString &path)
+{
+    return path + QStringLiteral(".new");
+}
+
+void keepBeside(const QString &path, const QStringList &lines)
+{
+    const QString beside = keptBesidePath(path);
+    if (lines.isEmpty() && !fileExists(beside)) {
+        std::fprintf(stderr, "kuvo: \"%s\" was not written, as it could not be read.\n",
+                     qPrintable(shownPath(path)));
+        return;
+    }
+    writeTextFile(beside, lines);
+    std::fprintf(stderr,
+                 "kuvo: \"%s\" was not written, as it could not be read: what it would hold is in \"%s\".\n",
+                 qPrintable(shownPath(path)), qPrintable(shownPath(beside)));
 }
 
 } // namespace kuvo

@@ -14,12 +14,18 @@ namespace kuvo {
 // line may mix both.
 QList<QByteArrayView> splitTextLines(QByteArrayView bytes);
 QStringList parseTextLines(const QByteArray &bytes);
+// The same lines as UTF-8, viewing `bytes`: a line of valid UTF-8 as it is there, any other
+// as parseTextLines reads it, made UTF-8 and added at the end of `bytes`.
+QList<QByteArrayView> parseTextLinesUtf8(QByteArray &bytes);
 // Every line as UTF-8.
 QByteArray formatTextLines(const QStringList &lines);
 // A line whose text is that of a line of `previous` (the file as it was) comes back as the
 // bytes it had there, so that a line nobody changed is written as it was read, 8-bit bytes and
 // all; any other line is written as UTF-8.
 QByteArray formatTextLines(const QStringList &lines, QByteArrayView previous);
+// The same for lines held as valid UTF-8.
+QByteArray formatTextLinesUtf8(const QList<QByteArrayView> &lines);
+QByteArray formatTextLinesUtf8(const QList<QByteArrayView> &lines, QByteArrayView previous);
 
 // Whether something other than a folder stands at `path` (a link is followed): a file to read,
 // or one that reading refuses.
@@ -34,7 +40,10 @@ bool fileExists(const QString &path);
 // it at once. A program that reads without the lock may see a file written in place half old,
 // half new while it is written; one that replaces it meanwhile has its file replaced in turn.
 QStringList readTextFile(const QString &path);
+// The lines as parseTextLinesUtf8() gives them, viewing `bytes`, which holds the file.
+QList<QByteArrayView> readTextFileUtf8(const QString &path, QByteArray &bytes);
 void writeTextFile(const QString &path, const QStringList &lines);
+void writeTextFileUtf8(const QString &path, const QList<QByteArrayView> &lines);
 
 // Where the lines for a file that could not be read whole go: a save must not replace a file
 // whose content it does not know.

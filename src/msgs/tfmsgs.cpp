@@ -10,13 +10,18 @@
 #include <QScopeGuard>
 #include <QSet>
 
+#include <malloc.h>
+
 TfMsgs *fMsgs = nullptr;
 
-// The list as the view shows it; every change goes through here, so that the view follows it
-// row by row.
+// The list, as the view shows it; every change goes through here, so that the view follows it
+// row by row. It holds the list itself: the window's children, the view and this, go after
+// the window's own members.
 class MessageModel : public QAbstractListModel {
 public:
-    MessageModel(SortedMessages &list, QObject *parent) : QAbstractListModel(parent), list_(list) {}
+    explicit MessageModel(QObject *parent) : QAbstractListModel(parent) {}
+
+    const SortedMessages &list() const { return list_; }
 
     int rowCount(const QModelIndex &parent) const override
     {
@@ -56,12 +61,11 @@ public:
     }
 
 private:
-    SortedMessages &list_;
+    SortedMessages list_;
 };
 
 TfMsgs::TfMsgs(int messageLimit)
-    : kuvo::FormWindow(kuvo::SizeableDialog), messageLimit_(messageLimit),
-      model_(new MessageModel(messages_, this))
+    : kuvo::FormWindow(kuvo::SizeableDialog), messageLimit_(messageLimit), model_(new MessageModel(this))
 {
     setWindowTitle(QStringLiteral("Messages"));
     setOuterSize(424, 176);
@@ -81,7 +85,7 @@ TfMsgs::TfMsgs(int messageLimit)
     kuvo::setTabOrder({MessageList, bMsgSelOK, bMsgSelCancel, bMsgDelete, bMsgEdit});
 
     kuvo::onSignal(bMsgSelOK, &QPushButton::clicked, this, [this] { bMsgSelOKClick(); });
-    kuvo::onSignal(MessageList, &QAbstractItemView::doubleClicked, this, [this] { MessageListDblClick(); });
+    kuvo::onSignal(MessageList, &MessageListBox::dblClick, this, [this] { MessageListDblClick(); });
     kuvo::onSignal(bMsgDelete, &QPushButton::clicked, this, [this] { bMsgDeleteClick(); });
     kuvo::onSignal(bMsgEdit, &QPushButton::clicked, this, [this] { bMsgEditClick(); });
 
@@ -101,14 +105,24 @@ void TfMsgs::LoadMessages()
         return;
     // A million lines take a second to read and sort, which the main window should not wait
     // for: they are read on a thread of their own.
+    // The reading and sorting threads' large blocks are mapped each on its own, and so given
+    // back when freed: left to itself, the allocator raises its threshold for that to the
+    // largest block freed so far, and then keeps such blocks in each thread's arena for good.
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
     loading_ = std::async(std::launch::async, [this, path, locale = QLocale()] {
         const auto news = qScopeGuard(
             [this] { QMetaObject::invokeMethod(this, &TfMsgs::waitUntilLoaded, Qt::QueuedConnection); });
-        QStringList lines = kuvo::readTextFile(path);
-        for (QString &line : lines)
-            line = kuvo::cutToLength(line, messageLimit_);
         SortedMessages list(locale);
-        list.assign(lines);
+        QByteArray text;
+        QList<QByteArrayView> lines = kuvo::readTextFileUtf8(path, text);
+        for (QByteArrayView &line : lines)
+            line = kuvo::cutToLength(line, messageLimit_);
+        list.assign(text, lines, 0);
+        // The sort's keys were many blocks, which the allocator might keep for the program's
+        // whole life.
+        lines = {};
+        text = {};
+        malloc_trim(0);
         return list;
     });
 }
@@ -132,10 +146,10 @@ void TfMsgs::showEvent(QShowEvent *event)
     kuvo::FormWindow::showEvent(event);
 }
 
-const QStringList &TfMsgs::messages()
+QStringList TfMsgs::messages()
 {
     waitUntilLoaded();
-    return messages_.items();
+    return model_->list().items();
 }
 
 void TfMsgs::SaveMessages()
@@ -143,7 +157,7 @@ void TfMsgs::SaveMessages()
     waitUntilLoaded();
     const QString path = folder_.filePath(MessageFile);
     if (!unread_ || !QFileInfo(path).isFile()) {
-        kuvo::writeTextFile(path, messages_.items());
+        kuvo::writeTextFileUtf8(path, model_->list().lines());
         unread_ = false;
         return;
     }
@@ -151,7 +165,7 @@ void TfMsgs::SaveMessages()
     const QString beside = kuvo::keptBesidePath(path);
     QStringList kept = kuvo::fileExists(beside) ? kuvo::readTextFile(beside) : QStringList();
     const QSet<QString> earlier(kept.cbegin(), kept.cend());
-    for (const QString &message : messages_.items()) {
+    for (const QString &message : model_->list().items()) {
         if (!earlier.contains(message))
             kept.append(message);
     }
@@ -161,7 +175,7 @@ void TfMsgs::SaveMessages()
 bool TfMsgs::MessageExists(const QString &text)
 {
     waitUntilLoaded();
-    return messages_.contains(text);
+    return model_->list().contains(text);
 }
 
 void TfMsgs::AddMessage(const QString &text)
@@ -179,7 +193,7 @@ int TfMsgs::selectedIndex() const
 std::optional<QString> TfMsgs::SelectedMessage() const
 {
     const int index = selectedIndex();
-    return index < 0 ? std::nullopt : std::optional(messages_.at(index));
+    return index < 0 ? std::nullopt : std::optional(model_->list().at(index));
 }
 
 void TfMsgs::bMsgSelOKClick()
@@ -199,9 +213,10 @@ void TfMsgs::bMsgDeleteClick()
     const int index = selectedIndex();
     if (index < 0)
         return;
+    // The entry after it becomes current, unselected, and the list stays scrolled where it was:
+    // the keys go on from here.
     model_->remove(index);
     MessageList->clearSelection();
-    MessageList->setCurrentRow(-1);
 }
 
 void TfMsgs::bMsgEditClick()
@@ -209,7 +224,7 @@ void TfMsgs::bMsgEditClick()
     const int index = selectedIndex();
     if (index < 0)
         return;
-    fMsgEdit->msgEditField->setText(messages_.at(index));
+    fMsgEdit->msgEditField->setText(model_->list().at(index));
     if (fMsgEdit->ShowModal() != kuvo::mrOk)
         return;
     model_->replace(index, kuvo::cutToLength(fMsgEdit->msgEditField->text(), messageLimit_));

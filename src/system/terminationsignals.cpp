@@ -2,52 +2,70 @@
 
 #include <QSocketNotifier>
 
+#include <cerrno>
 #include <csignal>
-#include <sys/signalfd.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 namespace kuvo {
 
 namespace {
 
-sigset_t terminationSignals()
+constexpr int Caught[] = {SIGTERM, SIGHUP, SIGINT};
+
+// What a signal handler can reach: the socket pair (reading end first), and the process that
+// set it up. Both are set once, before the handler is installed.
+int channel[2] = {-1, -1};
+pid_t catcher = 0;
+
+void onSignal(int signal)
 {
-    sigset_t set;
-    sigemptyset(&set);
-    for (const int signal : {SIGTERM, SIGHUP, SIGINT})
-        sigaddset(&set, signal);
-    return set;
+    // A child forked to do one thing (the in-place writer) does it to its end; the signal was
+    // not meant for this program.
+    if (getpid() != catcher)
+        return;
+    const int saved = errno;
+    const auto number = static_cast<unsigned char>(signal);
+    // A full socket already holds signals enough to end the program.
+    [[maybe_unused]] const ssize_t written = ::write(channel[1], &number, 1);
+    errno = saved;
 }
 
 } // namespace
 
-void blockTerminationSignals()
+void catchTerminationSignals()
 {
-    const sigset_t set = terminationSignals();
-    pthread_sigmask(SIG_BLOCK, &set, nullptr);
+    sigset_t set;
+    sigemptyset(&set);
+    for (const int signal : Caught)
+        sigaddset(&set, signal);
+    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0, channel) == 0) {
+        catcher = getpid();
+        struct sigaction action {};
+        action.sa_handler = onSignal;
+        action.sa_mask = set;
+        action.sa_flags = SA_RESTART;
+        for (const int signal : Caught)
+            sigaction(signal, &action, nullptr);
+    }
+    // Also where they could not be caught: a mask inherited from the program's parent would
+    // hold them back from it and from everything it starts.
+    pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
 }
 
 TerminationSignals::TerminationSignals(QObject *parent) : QObject(parent)
 {
-    const sigset_t set = terminationSignals();
-    fd_ = signalfd(-1, &set, SFD_NONBLOCK | SFD_CLOEXEC);
-    if (fd_ < 0)
+    if (channel[0] < 0)
         return;
-    notifier_ = new QSocketNotifier(fd_, QSocketNotifier::Read, this);
+    notifier_ = new QSocketNotifier(channel[0], QSocketNotifier::Read, this);
     connect(notifier_, &QSocketNotifier::activated, this, &TerminationSignals::read);
-}
-
-TerminationSignals::~TerminationSignals()
-{
-    if (fd_ >= 0)
-        close(fd_);
 }
 
 void TerminationSignals::read()
 {
-    signalfd_siginfo info{};
-    while (::read(fd_, &info, sizeof info) == sizeof info)
-        emit received(int(info.ssi_signo));
+    unsigned char number = 0;
+    while (::read(channel[0], &number, 1) == 1)
+        emit received(number);
 }
 
 } // namespace kuvo

@@ -6,17 +6,18 @@ class QSocketNotifier;
 
 namespace kuvo {
 
-// Blocks SIGTERM, SIGHUP and SIGINT in the calling thread and every thread started after it:
-// call it first thing in main, before Qt starts threads that could otherwise take them.
-void blockTerminationSignals();
+// Catches SIGTERM, SIGHUP and SIGINT from here on, in every thread, and unblocks them: every
+// program started later (the session bus that libdbus may start) gets them as usual. Call it
+// first thing in main; a signal that comes before TerminationSignals exists waits for it.
+// Where catching cannot be set up, the signals keep their default action, ending the program.
+void catchTerminationSignals();
 
-// Delivers the blocked termination signals as a Qt signal on the GUI thread, read from a
-// signalfd: no code of ours runs in signal context.
+// Delivers the caught termination signals as a Qt signal on the GUI thread: all the handler
+// does is write the signal's number to a socket that this reads between events.
 class TerminationSignals : public QObject {
     Q_OBJECT
 public:
     explicit TerminationSignals(QObject *parent);
-    ~TerminationSignals() override;
 
 signals:
     void received(int signal);
@@ -24,7 +25,6 @@ signals:
 private:
     void read();
 
-    int fd_ = -1;
     QSocketNotifier *notifier_ = nullptr;
 };
 

@@ -12,10 +12,13 @@
 #include "xcb.h"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <optional>
+#include <string_view>
 #include <thread>
+#include <vector>
 
 namespace kuvo {
 
@@ -81,8 +84,9 @@ std::optional<QMargins> requestFrameExtents(QWidget *window)
     if (!sendFrameExtentsRequest(c, id))
         return std::nullopt;
     // Qt's event reader owns the connection's events, so the answer, a property on the
-    // window, is polled for. Openbox, xfwm4, metacity, marco and icewm set it within 1 to
-    // 5 ms; fluxbox announces the request and never answers, which costs the whole wait.
+    // window, is polled for. Most window managers set it within a few milliseconds; one that
+    // announces the request and never answers costs the whole wait (docs/bench-desktops.md
+    // says which answer how soon).
     const QDeadlineTimer deadline(50);
     do {
         if (const auto margins = readExtents(c, id, extents))
@@ -156,8 +160,10 @@ void setIconName(QWidget *window, const QString &name)
     window->setWindowIconText(name);
     if (xcb_connection_t *c = connection()) {
         const QByteArray latin1 = name.toLatin1();
+        // The program's own short name, far below what a property's length can count.
         xcb_change_property(c, XCB_PROP_MODE_REPLACE, static_cast<xcb_window_t>(window->winId()),
-                            XCB_ATOM_WM_ICON_NAME, XCB_ATOM_STRING, 8, latin1.size(), latin1.constData());
+                            XCB_ATOM_WM_ICON_NAME, XCB_ATOM_STRING, 8,
+                            static_cast<std::uint32_t>(latin1.size()), latin1.constData());
     }
 }
 
@@ -174,6 +180,80 @@ QWidget *openingWindow(const QWidget *window)
                && !candidate->windowFlags().testFlag(Qt::X11BypassWindowManagerHint);
     });
     return shown != windows.end() ? *shown : nullptr;
+}
+
+namespace {
+
+// The atom of this name, made when no client has made it yet.
+xcb_atom_t atom(xcb_connection_t *c, std::string_view name)
+{
+    const auto r =
+        xcb::reply(xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, name.size(), name.data()), nullptr));
+    return r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
+}
+
+// Adds `state` to the _NET_WM_STATE of an unmapped window, which Qt merges its own states into
+// when it maps the window.
+void addState(xcb_connection_t *c, xcb_window_t id, xcb_atom_t state)
+{
+    const xcb_atom_t property = atom(c, "_NET_WM_STATE");
+    const auto reply = xcb::reply(
+        xcb_get_property_reply(c, xcb_get_property(c, 0, id, property, XCB_ATOM_ATOM, 0, 1024), nullptr));
+    std::vector<xcb_atom_t> states;
+    if (reply && reply->format == 32) {
+        const auto *atoms = static_cast<const xcb_atom_t *>(xcb_get_property_value(reply.get()));
+        states.assign(atoms, atoms + xcb_get_property_value_length(reply.get()) / 4);
+    }
+    if (std::find(states.begin(), states.end(), state) != states.end())
+        return;
+    states.push_back(state);
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, property, XCB_ATOM_ATOM, 32, uint32_t(states.size()),
+                        states.data());
+}
+
+// The Motif hints, which most window managers take their title-bar buttons and border
+// handles from. Qt's own offer resizing whatever the size hints say.
+void setMotifHints(xcb_connection_t *c, xcb_window_t id, Qt::WindowFlags flags, bool resizable)
+{
+    enum : uint32_t { HintFunctions = 1, HintDecorations = 2 };
+    enum : uint32_t { FuncResize = 2, FuncMove = 4, FuncMinimize = 8, FuncMaximize = 16, FuncClose = 32 };
+    enum : uint32_t { DecorBorder = 2, DecorResizeHandle = 4, DecorTitle = 8, DecorMenu = 16 };
+    enum : uint32_t { DecorMinimize = 32, DecorMaximize = 64 };
+    uint32_t functions = FuncMove;
+    uint32_t decorations = DecorBorder | DecorTitle;
+    if (resizable) {
+        functions |= FuncResize;
+        decorations |= DecorResizeHandle;
+    }
+    if (flags.testFlag(Qt::WindowSystemMenuHint))
+        decorations |= DecorMenu;
+    if (flags.testFlag(Qt::WindowMinimizeButtonHint)) {
+        functions |= FuncMinimize;
+        decorations |= DecorMinimize;
+    }
+    if (flags.testFlag(Qt::WindowMaximizeButtonHint)) {
+        functions |= FuncMaximize;
+        decorations |= DecorMaximize;
+    }
+    if (flags.testFlag(Qt::WindowCloseButtonHint))
+        functions |= FuncClose;
+    const std::array<uint32_t, 5> hints{HintFunctions | HintDecorations, functions, decorations, 0, 0};
+    const xcb_atom_t property = atom(c, "_MOTIF_WM_HINTS");
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, property, property, 32, hints.size(), hints.data());
+}
+
+} // namespace
+
+void describeFrame(QWidget *window)
+{
+    xcb_connection_t *c = connection();
+    const Qt::WindowFlags flags = window->windowFlags();
+    if (!c || flags.testFlag(Qt::X11BypassWindowManagerHint) || flags.testFlag(Qt::FramelessWindowHint))
+        return;
+    const auto id = static_cast<xcb_window_t>(window->winId());
+    if (window->windowType() == Qt::Dialog)
+        addState(c, id, atom(c, "_NET_WM_STATE_SKIP_TASKBAR"));
+    setMotifHints(c, id, flags, window->minimumSize() != window->maximumSize());
 }
 
 void makeTransientFor(QWidget *window, const QWidget *owner)

@@ -19,8 +19,14 @@ void centreOnScreen(QWidget *window);
 // is shown, need not wait for the answer.
 void askFrameExtents(QWidget *window);
 
-// Keeps `window` above `owner` and off the taskbar, as a dialog of the owner.
+// Keeps `window` above `owner`, as a dialog of the owner.
 void makeTransientFor(QWidget *window, const QWidget *owner);
+
+// Tells the window manager, before `window` is mapped, what its frame offers: a dialog has no
+// taskbar button of its own (the program has one, its main window's), and a window whose
+// minimum and maximum sizes are equal cannot be resized from its border. Window managers drop
+// the taskbar state when a window is hidden, so this goes before every showing.
+void describeFrame(QWidget *window);
 
 // The window that a box or dialog about to be shown is opened from, other than `window`: the
 // modal one whose loop runs, or else the active one, or else one on the screen that the window

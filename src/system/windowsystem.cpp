@@ -21,9 +21,8 @@ using Clock = std::chrono::steady_clock;
 // needs serving in that last millisecond.
 constexpr std::chrono::microseconds LastSleep(1000);
 // On a busy machine a sleeper now and then wakes a millisecond or more late: the very end is
-// polled for. Measured over 60 flashes of 40 ms beside other work, sleeping to the end gave a
-// median of 40.38 ms and a longest of 47.56; polling the last 0.3 ms, 40.28 and 41.71, for
-// 0.3 ms of processor time a flash.
+// polled for, which keeps the longest flashes close to the median for little processor time
+// (docs/bench-desktops.md, "Timing the end of a wait", measures the two side by side).
 constexpr std::chrono::microseconds Spin(300);
 
 // Wakes the GUI thread's event dispatcher at the times it is armed for: with timers excluded

@@ -19,7 +19,9 @@ xcb_connection_t *connection()
 
 xcb_atom_t existingAtom(xcb_connection_t *c, std::string_view name)
 {
-    const auto r = reply(xcb_intern_atom_reply(c, xcb_intern_atom(c, 1, name.size(), name.data()), nullptr));
+    // The protocol's atom names, far below the 64 KiB a request can name.
+    const auto r = reply(xcb_intern_atom_reply(
+        c, xcb_intern_atom(c, 1, static_cast<std::uint16_t>(name.size()), name.data()), nullptr));
     return r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
 }
 
@@ -32,14 +34,17 @@ using xcb::reply;
 
 namespace {
 
-// Qt does not tell which screen of the display is the default one.
+// Qt does not tell which screen of the display is the default one. Read from DISPLAY as xcb
+// reads it to connect, as Qt's connection was.
 int defaultScreen()
 {
-    const char *display = std::getenv("DISPLAY");
-    const std::string name = display ? display : "";
-    const auto colon = name.rfind(':');
-    const auto dot = name.find('.', colon == std::string::npos ? 0 : colon);
-    return dot == std::string::npos ? 0 : std::atoi(name.c_str() + dot + 1);
+    char *host = nullptr;
+    int display = 0;
+    int screen = 0;
+    if (!xcb_parse_display(nullptr, &host, &display, &screen))
+        return 0;
+    std::free(host);
+    return screen;
 }
 
 // Null off X11.
@@ -183,8 +188,11 @@ std::optional<std::vector<QRgb>> screenPixels(const std::vector<QPoint> &points)
 
 bool displayReachable()
 {
-    xcb_connection_t *c = xcb_connect(nullptr, nullptr);
-    const bool reachable = !xcb_connection_has_error(c);
+    // A screen the display does not have passes the connection and crashes Qt's X11 plug-in.
+    int screen = 0;
+    xcb_connection_t *c = xcb_connect(nullptr, &screen);
+    const bool reachable =
+        !xcb_connection_has_error(c) && screen >= 0 && screen < xcb_setup_roots_length(xcb_get_setup(c));
     xcb_disconnect(c);
     return reachable;
 }

@@ -62,7 +62,7 @@ bool compositorRunning();
 // a compositor, what it has painted), in one round trip; nothing off X11 or on an error.
 std::optional<std::vector<QRgb>> screenPixels(const std::vector<QPoint> &points);
 
-// Whether the X display that DISPLAY names can be opened.
+// Whether the X display that DISPLAY names can be opened, and has the screen it names.
 bool displayReachable();
 
 } // namespace kuvo::x11

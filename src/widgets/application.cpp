@@ -79,6 +79,7 @@ protected:
         QMessageBox::showEvent(event);
         if (!event->spontaneous()) {
             setIconName(this, applicationTitle());
+            describeFrame(this);
             centreOnScreen(this);
         }
     }
@@ -116,8 +117,8 @@ void showErrorBox(const QString &message)
 {
     ErrorBox box(QMessageBox::Critical, applicationTitle(), errorBoxText(message), QMessageBox::Ok);
     box.setTextFormat(Qt::PlainText);
-    // Otherwise Qt makes it transient for its own hidden leader window, and the box gets a
-    // taskbar entry of its own. The window gets the focus back, as from the other boxes.
+    // Otherwise Qt makes it transient for its own hidden leader window. The window gets the
+    // focus back, as from the other boxes.
     const QPointer<QWidget> opener = openingWindow(&box);
     if (opener)
         makeTransientFor(&box, opener);

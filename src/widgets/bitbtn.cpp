@@ -39,8 +39,9 @@ std::optional<KindLook> lookOf(ButtonKind kind)
 }
 
 // A standard picture that the style looks up when it is first drawn: the first look-up reads
-// the desktop's icon theme and the pictures are decoded in three sizes, 10 ms before the main
-// window could be shown, and a hidden window's buttons may never be drawn.
+// the desktop's icon theme and the pictures are decoded in three sizes, which held up the main
+// window's first showing (docs/bench-cost.md says by how much), and a hidden window's buttons
+// may never be drawn.
 class StandardIconEngine : public QIconEngine {
 public:
     StandardIconEngine(QStyle::StandardPixmap picture, const QWidget *widget)

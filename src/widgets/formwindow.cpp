@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QEventLoop>
+#include <QFontDatabase>
 #include <QKeyEvent>
 #include <QLayout>
 #include <QThread>
@@ -25,6 +26,7 @@ int FormWindow::ShowModal()
     // Kept above the window it was opened from, which gets the focus back afterwards: window
     // managers do not all hand it back when a dialog closes.
     const QPointer<QWidget> opener = openingWindow(this);
+    opener_ = opener;
     if (opener)
         makeTransientFor(this, opener);
     show();
@@ -103,8 +105,10 @@ void FormWindow::placeOnce()
 
 void FormWindow::setVisible(bool visible)
 {
-    if (visible)
+    if (visible && !isVisible()) {
         placeOnce();
+        describeFrame(this);
+    }
     QWidget::setVisible(visible);
 }
 
@@ -128,6 +132,27 @@ void FormWindow::keyPressEvent(QKeyEvent *event)
     const bool modified = event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
     if (target && !modified && target->isEnabled())
         target->click();
+}
+
+void FormWindow::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() != QEvent::WindowStateChange)
+        return;
+    // A dialog has no taskbar button to bring it back by, and its window takes no input while
+    // it is up: minimised, it takes the window it was opened from down with it, and comes
+    // back with that window, from the program's taskbar button. Some window managers do this
+    // themselves; icewm minimises the dialog alone.
+    if (isMinimized()) {
+        if (isModalShowing() && opener_ && opener_->isVisible() && !opener_->isMinimized())
+            opener_->showMinimized();
+        return;
+    }
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        auto *form = qobject_cast<FormWindow *>(window);
+        if (form && form != this && form->opener_ == this && form->isModalShowing() && form->isMinimized())
+            form->showNormal();
+    }
 }
 
 void FormWindow::closeEvent(QCloseEvent *event)
@@ -165,7 +190,12 @@ void setTabOrder(std::initializer_list<QWidget *> widgets)
 
 QFont pixelFont(int pixels, const QString &family)
 {
-    QFont font(family);
+    // Asked for a face it does not have, Qt has fontconfig search fallbacks for it, for every
+    // size, before it tries the substitute (10 ms at start-up): the substitute is asked for at
+    // once. The face itself is used wherever the system has it. Looked up among the installed
+    // families: hasFamily() has fontconfig resolve the name as an alias first, 1.4 ms a call.
+    const bool installed = QFontDatabase::families().contains(family, Qt::CaseInsensitive);
+    QFont font(installed ? family : QFont::substitute(family));
     font.setPixelSize(pixels);
     return font;
 }

@@ -56,6 +56,7 @@ protected:
     void placeOnce();
     void setVisible(bool visible) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void changeEvent(QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 
 private:
@@ -63,6 +64,8 @@ private:
 
     QPointer<QPushButton> defaultButton_;
     QPointer<QPushButton> cancelButton_;
+    // The window the current or last modal showing was opened from.
+    QPointer<QWidget> opener_;
     int modalResult_ = mrNone;
     QEventLoop *modalLoop_ = nullptr;
     int modalLevel_ = 0;

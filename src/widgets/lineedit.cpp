@@ -5,6 +5,8 @@
 #include <QFocusEvent>
 #include <QKeyEvent>
 
+#include <algorithm>
+
 namespace kuvo {
 
 namespace {
@@ -37,30 +39,50 @@ qsizetype stepBack(QStringView text, qsizetype pos, qsizetype count)
 
 } // namespace
 
-SingleLineValidator::SingleLineValidator(int limit, QObject *parent) : QValidator(parent), limit_(limit) {}
+SingleLineValidator::SingleLineValidator(int limit, QObject *parent) : QValidator(parent), limit_(limit)
+{
+    if (auto *edit = qobject_cast<QLineEdit *>(parent)) {
+        before_ = edit->text();
+        connect(edit, &QLineEdit::textChanged, this, [this](const QString &text) { before_ = text; });
+    }
+}
 
 QValidator::State SingleLineValidator::validate(QString &input, int &pos) const
 {
-    // What was typed or pasted ends just before the cursor: a break inside it drops the rest
-    // of it; a break after the cursor can only come from text set as a whole.
-    for (qsizetype brk = firstBreak(input); brk >= 0; brk = firstBreak(input)) {
-        if (brk < pos) {
-            input.remove(brk, pos - brk);
-            pos = int(brk);
-        } else {
-            input.truncate(brk);
-        }
+    // What was typed or pasted is what differs from the text before, and ends at the cursor;
+    // the rest was there already, line breaks that came in with text set as a whole included.
+    const qsizetype kept = std::min(input.size() - pos, before_.size());
+    qsizetype tail = 0;
+    while (tail < kept && input[input.size() - 1 - tail] == before_[before_.size() - 1 - tail])
+        ++tail;
+    const qsizetype head = std::min(qsizetype(pos), before_.size() - tail);
+    qsizetype from = 0;
+    while (from < head && input[from] == before_[from])
+        ++from;
+    const qsizetype brk = firstBreak(QStringView(input).sliced(from, pos - from));
+    if (brk >= 0) {
+        input.remove(from + brk, pos - from - brk);
+        pos = int(from + brk);
     }
     if (limit_ > 0) {
         const qsizetype excess = characterCount(input) - limit_;
         if (excess > 0) {
-            const qsizetype from = stepBack(input, pos, excess);
-            input.remove(from, pos - from);
-            pos = int(from);
+            const qsizetype start = stepBack(input, pos, excess);
+            input.remove(start, pos - start);
+            pos = int(start);
             input = cutToLength(input, limit_);
         }
     }
     return Acceptable;
+}
+
+void LineEdit::setText(const QString &text)
+{
+    // Taken in as it is; the validator sees only what the user types and pastes.
+    const QValidator *validator = QLineEdit::validator();
+    QLineEdit::setValidator(nullptr);
+    QLineEdit::setText(text);
+    QLineEdit::setValidator(validator);
 }
 
 void LineEdit::focusInEvent(QFocusEvent *event)

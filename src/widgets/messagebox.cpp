@@ -4,12 +4,32 @@
 #include "bitbtn.h"
 #include "formwindow.h"
 
+#include <QApplication>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QScreen>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace kuvo {
+
+namespace {
+
+// The width a window manager's caption bar needs to show `caption` whole: its text in a bold
+// face, and beside it an icon and up to three buttons, each about as wide as the bar is high,
+// with some spacing. Window managers cut a caption that does not fit to its first letter.
+int captionBarWidth(const QString &caption)
+{
+    QFont bold = QApplication::font();
+    bold.setBold(true);
+    const QFontMetrics metrics(bold);
+    const int bar = metrics.height() + 8;
+    return metrics.horizontalAdvance(caption) + 4 * (bar + 4) + 2 * bar;
+}
+
+} // namespace
 
 void ShowMessage(const QString &text)
 {
@@ -26,7 +46,10 @@ void ShowMessage(const QString &text)
     const int maxWidth = screen ? screen->geometry().width() / 2 : 320;
     const QRect needed = label->fontMetrics().boundingRect(QRect(0, 0, maxWidth, 1 << 20),
                                                            Qt::AlignLeft | Qt::TextWordWrap, text);
-    label->setFixedSize(needed.size());
+    // The box is as wide as its caption needs.
+    constexpr int side = 20;
+    label->setFixedSize(std::max(needed.width(), captionBarWidth(box.windowTitle()) - 2 * side),
+                        needed.height());
 
     auto *ok = new BitBtn(ButtonKind::Custom, QStringLiteral("OK"), &box);
     QObject::connect(ok, &QPushButton::clicked, &box, [&box] { box.setModalResult(mrOk); });
@@ -35,7 +58,7 @@ void ShowMessage(const QString &text)
 
     auto *layout = new QVBoxLayout(&box);
     layout->setSizeConstraint(QLayout::SetFixedSize);
-    layout->setContentsMargins(20, 16, 20, 12);
+    layout->setContentsMargins(side, 16, side, 12);
     layout->setSpacing(16);
     layout->addWidget(label);
     layout->addWidget(ok, 0, Qt::AlignHCenter);

@@ -3,13 +3,16 @@
 # frame is centred on the screen, boxes are transient for the window they come from; values
 # refused by the settings dialog stay for mending; edit boxes select their text when they get
 # the focus; Enter with Shift on a focused Start does not start; Alt chords type nothing into
-# the message, and one that clicks a button does so before the key after it.
+# the message, and one that clicks a button does so before the key after it. The program has
+# one taskbar entry, the main window's; dialogs and boxes are fixed in size and offer no
+# minimise or maximise, except those laid out with a sizeable border. Under openbox, or the
+# desktop named after the program (icewm, whose taskbar lists every window not left off it).
 source "$(dirname "$0")/lib.sh"
-start_x
+start_x "" "${2:-openbox}"
 start_kuvo
 
-# Fails unless the window's outer frame, as the window manager reports it, is centred on the
-# 1280x1024 screen to a pixel.
+# Fails unless the window's outer frame, as the window manager reports it, is centred to a
+# pixel on the 1280x1024 screen, less what the desktop keeps for itself (icewm's taskbar).
 frame_centred() {
     local id
     id=$(visible_window "$1") || fail "no window \"$1\""
@@ -20,8 +23,11 @@ frame_centred() {
     [ -n "$bottom" ] || fail "\"$1\" has no _NET_FRAME_EXTENTS"
     local x=$((X - left)) y=$((Y - top)) w=$((WIDTH + left + right)) h=$((HEIGHT + top + bottom))
     echo "\"$1\": frame ${w}x${h} at $x,$y"
+    local area ax ay aw ah
+    area=$(xprop -root _NET_WORKAREA | sed -n 's/.*= //p' | tr -d ,)
+    read -r ax ay aw ah _ <<<"${area:-0 0 1280 1024}"
     # Twice the centre, so that half pixels stay whole.
-    local dx=$((2 * x + w - 1280)) dy=$((2 * y + h - 1024))
+    local dx=$((2 * (x - ax) + w - aw)) dy=$((2 * (y - ay) + h - ah))
     [ "${dx#-}" -le 2 ] && [ "${dy#-}" -le 2 ] || fail "\"$1\" is off centre by $dx/2, $dy/2 px"
 }
 
@@ -36,16 +42,35 @@ main=$(visible_window Quorvane)
 xprop -id "$main" WM_ICON_NAME | grep -qx 'WM_ICON_NAME(STRING) = "KUVO"' || fail "$(xprop -id "$main" WM_ICON_NAME)"
 xprop -id "$main" _NET_WM_ICON_NAME | grep -q '= "KUVO"$' || fail "$(xprop -id "$main" _NET_WM_ICON_NAME)"
 xprop -id "$main" WM_NAME | grep -q '= "Quorvane"$' || fail "$(xprop -id "$main" WM_NAME)"
+one_taskbar_entry "$main"
+
+# The About box, from the Options menu, second on the menu bar.
+click_at Quorvane 85 10
+wait_for 5 sh -c "xdotool search --onlyvisible --maxdepth 1 --name '' | grep -q ." || fail "no menu"
+key Down Down Return
+wait_focused "About this program"
+dialog_of "About this program" "$main"
+frame_offers "About this program" fixed | grep -qx '"About this program": fixed, 313 by 228' \
+    || fail "the About box is not fixed at 313 by 228: $(frame_offers "About this program" fixed)"
+one_taskbar_entry "$main"
+key Return
+wait_focused Quorvane
 
 # Tab order: message, list, Start, Exit, (Stop is disabled), Add, Settings. The Interval
 # shows 30, selected: "0" replaces it and is refused.
 key Tab Tab Tab Tab Tab Return
 wait_focused Options
 frame_centred Options
+dialog_of Options "$main"
+frame_offers Options sizeable
+one_taskbar_entry "$main"
 type_text 0
 key Return
 wait_focused KUVO
 frame_centred KUVO
+dialog_of KUVO "$(visible_window Options)"
+frame_offers KUVO fixed
+one_taskbar_entry "$main"
 key Return
 # Still up, with the "0" typed: End, "1" makes it "01", an Interval of 1.
 wait_focused Options
@@ -83,8 +108,9 @@ mkdir "$work/messages.txt"
 key alt+e
 wait_focused KUVO
 frame_centred KUVO
-owner=$(xprop -id "$(visible_window KUVO)" WM_TRANSIENT_FOR | sed -n 's/.*window id # //p')
-[ "$((owner))" -eq "$main" ] || fail "the error box is transient for $owner, not for the main window $main"
+dialog_of KUVO "$main"
+frame_offers KUVO fixed
+one_taskbar_entry "$main"
 key Return
 wait_focused Quorvane
 rmdir "$work/messages.txt"

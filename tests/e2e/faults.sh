@@ -18,12 +18,20 @@
 #   twocopies  two copies in a folder that takes no new file: while one saves, a program that
 #              locks the file as flock(1) does reads it whole every time; the two ending
 #              together leave the one list or the other, whole
+#   startlost  the main window, made but not yet shown, destroyed by another program while a
+#              start-up box is up (dreb.ini missing, or invalid): once the box is dismissed, the
+#              settings saved and the end; the list, never read, left as it was
+#   screens    DISPLAY naming a screen the display does not have: one line to say there is no
+#              display to use, status 1, and neither file touched
 #   xkilled    the X server killed: both files saved, the end
+#   xkilledfailing  the same with dreb.ini a pipe: the failure reported, while the program is
+#              whole, not at exit
 #     faults.sh KUVO READERROR [ROW...]   (every row, or those named)
 source "$(dirname "$0")/lib.sh"
 readerror=$(realpath "$2")
 rows=("${@:3}")
-[ "${#rows[@]}" -gt 0 ] || rows=(full pipes destroyed startbox unreadable ioerror fsize twocopies xkilled)
+[ "${#rows[@]}" -gt 0 ] \
+    || rows=(full pipes destroyed startbox unreadable ioerror fsize twocopies startlost screens xkilled xkilledfailing)
 
 # Waits for kuvo to end with this exit status.
 wait_end() {
@@ -93,12 +101,17 @@ long_list() {
 start_x
 xvfb_pid=${pids[0]}
 for row in "${rows[@]}"; do
-    [ "$row" != xkilled ] || continue
+    [[ $row != xkilled* ]] || continue
     fixtures
     case $row in
     full)
         if [ "$(id -u)" -ne 0 ]; then
             echo "$row: skipped, as it needs root for the mount and the other user"
+            continue
+        fi
+        # A chroot or a container may refuse a mount namespace, or a mount in it.
+        if ! unshare -m mount -t tmpfs -o size=64k tmpfs "$folder" 2>"$work/unshare.err"; then
+            echo "$row: skipped, as no tmpfs can be mounted in a mount namespace here: $(head -n1 "$work/unshare.err")"
             continue
         fi
         # In a mount namespace of its own, a 64 KiB tmpfs, filled up, in a folder that only root
@@ -316,25 +329,82 @@ EOF
         wait_end 0
         cmp -s "$folder/messages.txt" "$work/expected" || same_bytes "$folder/messages.txt" "$work/added"
         ;;
+    startlost)
+        cp "$folder/messages.txt" "$work/expected"
+        for settings in missing invalid; do
+            if [ "$settings" = missing ]; then
+                rm -f "$folder/dreb.ini"
+            else
+                printf 'Interval=0x\r\n' >"$folder/dreb.ini"
+            fi
+            start_kuvo "$folder"
+            wait_focused KUVO
+            xdotool windowclose "$(xdotool search --name '^Quorvane$' | head -n1)"
+            dismiss_box
+            wait_end 0
+            grep -q 'Interval=30' "$folder/dreb.ini" || fail "$row: $settings: dreb.ini not saved"
+            same_bytes "$folder/messages.txt" "$work/expected"
+        done
+        ;;
+    screens)
+        cp "$folder/dreb.ini" "$work/expected"
+        cp "$folder/messages.txt" "$work/expected-list"
+        for screen in 1 5 -1 99999999999999999999; do
+            status=0
+            (cd "$folder" && DISPLAY="$DISPLAY.$screen" "$kuvo") >"$work/kuvo.log" 2>&1 || status=$?
+            no_sanitizer_report "$work/kuvo.log"
+            [ "$status" -eq 1 ] || fail "$row: .$screen: kuvo ended with exit code $status: $(cat "$work/kuvo.log")"
+            [ "$(cat "$work/kuvo.log")" = "kuvo: cannot open an X11 display; KUVO needs one (on a Wayland session, XWayland)." ] \
+                || fail "$row: .$screen: kuvo said $(cat "$work/kuvo.log")"
+            same_bytes "$folder/dreb.ini" "$work/expected"
+            same_bytes "$folder/messages.txt" "$work/expected-list"
+        done
+        ;;
     esac
     echo "$row: as it should be"
 done
 
-# Last, as it takes the desktop down.
-row=xkilled
-[[ " ${rows[*]} " = *" xkilled "* ]] || { echo PASS; exit 0; }
-fixtures
-start_kuvo "$folder"
-wait_focused Quorvane
-add_message "saved without X"
-key alt+m
-wait_focused Messages
-key Escape
-wait_focused Quorvane
-kill "$xvfb_pid"
-wait_end 1
-printf 'caf\351 8-bit\r\nmix\342\202\254 and \351\r\nsaved without X\r\n' >"$work/expected"
-same_bytes "$folder/messages.txt" "$work/expected"
-grep -q 'Message="saved without X"' "$folder/dreb.ini" || fail "$row: dreb.ini not saved"
-echo "$row: as it should be"
+# Last, as they take the desktop down; each has one of its own.
+for row in xkilled xkilledfailing; do
+    [[ " ${rows[*]} " = *" $row "* ]] || continue
+    if [ "$row" != xkilled ]; then
+        first=${#pids[@]}
+        start_x
+        xvfb_pid=${pids[$first]}
+    fi
+    fixtures
+    start_kuvo "$folder"
+    wait_focused Quorvane
+    case $row in
+    xkilled)
+        add_message "saved without X"
+        key alt+m
+        wait_focused Messages
+        key Escape
+        wait_focused Quorvane
+        kill "$xvfb_pid"
+        wait_end 1
+        printf 'caf\351 8-bit\r\nmix\342\202\254 and \351\r\nsaved without X\r\n' >"$work/expected"
+        same_bytes "$folder/messages.txt" "$work/expected"
+        grep -q 'Message="saved without X"' "$folder/dreb.ini" || fail "$row: dreb.ini not saved"
+        ;;
+    xkilledfailing)
+        cp "$folder/messages.txt" "$work/expected"
+        rm "$folder/dreb.ini"
+        mkfifo "$folder/dreb.ini"
+        kill "$xvfb_pid"
+        wait_end 1
+        same_bytes "$folder/messages.txt" "$work/expected"
+        [ -p "$folder/dreb.ini" ] || fail "$row: the pipe was replaced"
+        # Saved, and reported, while the program was whole: before Qt's X11 plug-in, which
+        # says the connection broke as it calls exit().
+        report=$(grep -n "^kuvo: Cannot write \"$folder/dreb.ini\": it is not a regular file.\$" "$work/kuvo.log" \
+            | cut -d: -f1) || fail "$row: no report on standard error: $(cat "$work/kuvo.log")"
+        broke=$(grep -n "The X11 connection broke" "$work/kuvo.log" | cut -d: -f1) \
+            || fail "$row: Qt did not say the connection broke: $(cat "$work/kuvo.log")"
+        [ "$report" -lt "$broke" ] || fail "$row: saved only at exit: $(cat "$work/kuvo.log")"
+        ;;
+    esac
+    echo "$row: as it should be"
+done
 echo PASS

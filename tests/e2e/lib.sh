@@ -75,3 +75,56 @@ wait_exit() {
 click_at() {
     xdotool mousemove --window "$(visible_window "$1")" "$2" "$3" click 1
 }
+
+# The window manager's list of the program's windows, one id a line.
+client_list() {
+    xprop -root _NET_CLIENT_LIST | sed -n 's/.*# //p' | tr ',' '\n' | tr -d ' '
+}
+
+# Fails unless the program has one taskbar entry, the main window's: every other window that
+# the window manager lists asks to be left off the taskbar.
+one_taskbar_entry() {
+    local main=$1 id listed=0
+    for id in $(client_list); do
+        xprop -id "$id" _NET_WM_STATE | grep -q _NET_WM_STATE_SKIP_TASKBAR && continue
+        listed=$((listed + 1))
+        [ "$((id))" -eq "$((main))" ] || fail "$(xprop -id "$id" WM_NAME) has a taskbar entry of its own"
+    done
+    [ "$listed" -eq 1 ] || fail "the main window has no taskbar entry"
+}
+
+# Fails unless the window of this caption is a dialog of the window OWNER: transient for it,
+# of the dialog type, and left off the taskbar.
+dialog_of() {
+    local id owner
+    id=$(visible_window "$1") || fail "no window \"$1\""
+    owner=$(xprop -id "$id" WM_TRANSIENT_FOR | sed -n 's/.*window id # //p')
+    [ -n "$owner" ] && [ "$((owner))" -eq "$(($2))" ] || fail "\"$1\" is transient for \"$owner\", not for $2"
+    xprop -id "$id" _NET_WM_WINDOW_TYPE | grep -q '= _NET_WM_WINDOW_TYPE_DIALOG' \
+        || fail "\"$1\" is no dialog: $(xprop -id "$id" _NET_WM_WINDOW_TYPE)"
+    xprop -id "$id" _NET_WM_STATE | grep -q _NET_WM_STATE_SKIP_TASKBAR \
+        || fail "\"$1\" asks for a taskbar entry: $(xprop -id "$id" _NET_WM_STATE)"
+}
+
+# Fails unless what the window of this caption offers the window manager is EXPECTED: "fixed"
+# (minimum and maximum size equal, no resizing, no minimise or maximise) or "sizeable" (all
+# three offered), as its Motif hints and size hints say.
+frame_offers() {
+    local id hints functions min max
+    id=$(visible_window "$1") || fail "no window \"$1\""
+    hints=$(xprop -id "$id" _MOTIF_WM_HINTS)
+    functions=$(sed -n 's/.*= [^,]*, \([^,]*\),.*/\1/p' <<<"$hints")
+    [ -n "$functions" ] || fail "\"$1\" has no Motif hints: $hints"
+    # Resize 2, minimise 8, maximise 16.
+    local offered=$((functions & 26))
+    min=$(xprop -id "$id" WM_NORMAL_HINTS | sed -n 's/.*minimum size: //p')
+    max=$(xprop -id "$id" WM_NORMAL_HINTS | sed -n 's/.*maximum size: //p')
+    case $2 in
+    fixed)
+        [ "$offered" -eq 0 ] || fail "\"$1\" offers resizing, minimise or maximise: $hints"
+        [ -n "$min" ] && [ "$min" = "$max" ] || fail "\"$1\" can be resized from $min to $max"
+        ;;
+    sizeable) [ "$offered" -eq 26 ] || fail "\"$1\" does not offer resizing, minimise and maximise: $hints" ;;
+    esac
+    echo "\"$1\": $2, ${min:-no minimum size}"
+}

@@ -1,5 +1,4 @@
 #include "application.h"
-#include "appwindows.h"
 #include "support/files.h"
 #include "support/modal.h"
 #include "tfabout.h"
@@ -19,6 +18,8 @@
 #include <QTimer>
 #include <QWindow>
 
+#include <limits>
+
 #include <sys/stat.h>
 
 namespace {
@@ -30,13 +31,55 @@ enum class Closing { ExitButton, Menu, CloseBox };
 // What stands where a file is to be written.
 enum class WriteFault { Folder, FullDevice, FolderRemoved };
 
+template <class Window, class... Args>
+void make(std::unique_ptr<Window> &owner, Window *&global, Args &&...args)
+{
+    owner = std::make_unique<Window>(std::forward<Args>(args)...);
+    global = owner.get();
+}
+
+// The six windows, made at once in the program's order, the main one shown first; the
+// globals point at them while they live. When the program makes the hidden ones is its
+// start-up's concern, tested with it.
+struct Windows {
+    std::unique_ptr<TfMain> main;
+    std::unique_ptr<TfScreen> screen;
+    std::unique_ptr<TfMsgs> msgs;
+    std::unique_ptr<TfMsgEdit> msgEdit;
+    std::unique_ptr<TfAbout> about;
+    std::unique_ptr<TfSettings> settings;
+
+    Windows()
+    {
+        make(main, fMain);
+        fMain->show();
+        make(screen, fScreen);
+        make(msgs, fMsgs, TfMain::MessageLimit);
+        make(msgEdit, fMsgEdit);
+        make(about, fAbout);
+        make(settings, fSettings, *fMain);
+    }
+    // As the program's: no window reaches another while the windows go.
+    ~Windows()
+    {
+        fSettings = nullptr;
+        fAbout = nullptr;
+        fMsgEdit = nullptr;
+        fMsgs = nullptr;
+        fScreen = nullptr;
+        fMain = nullptr;
+    }
+    Windows(const Windows &) = delete;
+    Windows &operator=(const Windows &) = delete;
+};
+
 // The whole program started in a folder of its own, with the given settings file (none when
 // null), every box it shows answered and recorded, all its windows made and its message list
 // read.
 struct Program {
     QTemporaryDir dir;
     BoxRecorder boxes;
-    std::unique_ptr<AppWindows> windows;
+    std::unique_ptr<Windows> windows;
 
     explicit Program(const QByteArray &settings = QByteArray(), const QByteArray &messages = QByteArray())
     {
@@ -45,10 +88,8 @@ struct Program {
             writeBytes("dreb.ini", settings);
         if (!messages.isNull())
             writeBytes("messages.txt", messages);
-        windows = std::make_unique<AppWindows>();
-        // The hidden windows come once the main window is on the screen.
-        if (QTest::qWaitFor([] { return fMsgs != nullptr; }))
-            fMsgs->waitUntilLoaded();
+        windows = std::make_unique<Windows>();
+        fMsgs->waitUntilLoaded();
     }
     ~Program() { QDir::setCurrent(QDir::tempPath()); }
 };
@@ -107,6 +148,10 @@ private slots:
                                            << QStringList{} << QString(80, 'm') << "30" << 30 << true;
         QTest::newRow("only comments") << QByteArray(";\r\n;x\r\n") << QStringList{} << ""
                                        << "30" << 30 << true;
+        QTest::newRow("message with a paragraph separator")
+            << QByteArray("Message=\"abc\xe2\x80\xa9"
+                          "def\"\r\n")
+            << QStringList{} << QStringLiteral("abc\u2029def") << "30" << 30 << true;
     }
     void readsTheSettingsFile()
     {
@@ -156,6 +201,41 @@ private slots:
         QCOMPARE(fMain->lbIntValue->geometry(), QRect(192, 8, 49, 25));
         QCOMPARE(fMain->Label2->x(), 248);
         QVERIFY(interval.width() > 49);
+    }
+
+    // A number too long for the room before the Settings button is cut at its left, with an
+    // ellipsis, and shows whole in its tool tip; neither it nor its unit covers the button.
+    void tooLongValueIsCutBeforeTheButton()
+    {
+        const QByteArray interval = QByteArray(30, '0') + "30";
+        const QByteArray duration = "00000000000000000000000000040";
+        Program program("Interval=" + interval + "\r\nDuration=" + duration + "\r\n");
+        const std::tuple<QLabel *, QLabel *, QLabel *, QByteArray> rows[] = {
+            {fMain->lbInterval, fMain->lbIntValue, fMain->Label2, interval},
+            {fMain->lbDuration, fMain->lbDurValue, fMain->Label1, duration}};
+        const QRect button = fMain->Button1->geometry();
+        for (const auto &[caption, value, unit, text] : rows) {
+            const QString shown = value->text();
+            QVERIFY2(shown.startsWith(QChar(0x2026)) && shown.endsWith(QString::fromLatin1(text.right(2))),
+                     qPrintable(shown));
+            QCOMPARE(value->toolTip(), QString::fromLatin1(text));
+            QVERIFY(value->contentsRect().width() >= value->fontMetrics().horizontalAdvance(shown));
+            QVERIFY(value->x() > caption->x() + caption->fontMetrics().horizontalAdvance(caption->text()));
+            QVERIFY(unit->x() > value->geometry().right());
+            QVERIFY(unit->x() + unit->fontMetrics().horizontalAdvance(unit->text())
+                    <= unit->geometry().right() + 1);
+            QVERIFY2(!value->geometry().intersects(button) && !unit->geometry().intersects(button),
+                     qPrintable(QStringLiteral("%1: value ends at %2, unit at %3, the button starts at %4")
+                                    .arg(shown)
+                                    .arg(value->geometry().right())
+                                    .arg(unit->geometry().right())
+                                    .arg(button.left())));
+        }
+        fMain->SetDefaults();
+        QCOMPARE(fMain->lbIntValue->text(), QStringLiteral("30"));
+        QCOMPARE(fMain->lbIntValue->toolTip(), QString());
+        QCOMPARE(fMain->lbIntValue->geometry(), QRect(192, 8, 49, 25));
+        QCOMPARE(fMain->Label2->geometry(), QRect(248, 8, 33, 25));
     }
 
     void startAndStop_data()
@@ -292,9 +372,23 @@ private slots:
         QVERIFY(!fMain->Timer1->isRunning());
     }
 
+    // A settings file may hold any Duration; a flash is held no longer than the settings dialog
+    // allows.
+    void flashShowsTheWindowForItsDurationAndRearms_data()
+    {
+        QTest::addColumn<int>("duration");
+        QTest::addColumn<qint64>("heldAtLeast");
+        QTest::addColumn<qint64>("heldBelow");
+        QTest::newRow("in range") << 30 << qint64(30) << std::numeric_limits<qint64>::max();
+        QTest::newRow("above the maximum") << 6000 << qint64(3000) << qint64(6000);
+    }
     void flashShowsTheWindowForItsDurationAndRearms()
     {
-        Program program("Interval=1\r\nDuration=30\r\nMessage=\"Look\"\r\n");
+        QFETCH(int, duration);
+        QFETCH(qint64, heldAtLeast);
+        QFETCH(qint64, heldBelow);
+        Program program("Interval=1\r\nDuration=" + QByteArray::number(duration)
+                        + "\r\nMessage=\"Look\"\r\n");
         int shown = 0;
         QElapsedTimer visible;
         qint64 visibleFor = -1;
@@ -318,10 +412,12 @@ private slots:
         fScreen->installEventFilter(&watch);
         QSignalSpy ticks(fMain->Timer1, &kuvo::Timer::timeout);
         fMain->bFlashOK->click();
-        QVERIFY(ticks.wait(3000));
+        // The tick is seen once the flash it started is over.
+        QVERIFY(ticks.wait(3000 + int(heldAtLeast)));
         fScreen->removeEventFilter(&watch);
         QCOMPARE(shown, 1);
-        QVERIFY2(visibleFor >= 30, qPrintable(QString::number(visibleFor)));
+        QVERIFY2(visibleFor >= heldAtLeast && visibleFor < heldBelow,
+                 qPrintable(QString::number(visibleFor)));
         QVERIFY(!fScreen->isVisible());
         QCOMPARE(fScreen->lfMessage->text(), QStringLiteral("Look"));
         QVERIFY(fMain->Timer1->isRunning());
@@ -346,69 +442,29 @@ private slots:
         fMain->bFlashStop->click();
     }
 
-    // The hidden windows are made once the main window is on the screen, and before any input
-    // or a close reaches the program.
-    void hiddenWindowsExistBeforeAnythingReachesThem_data()
+    // A flash that fails is reported, taken down, and the next one comes an Interval later.
+    void failedFlashIsReportedAndTheCycleGoesOn()
     {
-        QTest::addColumn<QString>("first");
-        QTest::newRow("the main window on the screen") << "shown";
-        QTest::newRow("a key") << "key";
-        QTest::newRow("a close") << "close";
-    }
-    void hiddenWindowsExistBeforeAnythingReachesThem()
-    {
-        QFETCH(QString, first);
-        QTemporaryDir dir;
-        QDir::setCurrent(dir.path());
-        writeBytes("dreb.ini", "SaveSettings=false\r\n");
-        writeBytes("messages.txt", "b\r\na\r\n");
-        BoxRecorder boxes;
-        {
-            AppWindows windows;
-            QVERIFY(!fScreen && !fMsgs);
-            if (first == "shown") {
-                QVERIFY(QTest::qWaitFor([] { return fSettings != nullptr; }));
-            } else if (first == "key") {
-                QTest::keyClick(fMain->edMessage, Qt::Key_X);
-                QCOMPARE(fMain->edMessage->text(), QStringLiteral("x"));
-            } else {
-                fMain->close();
-                QCOMPARE(readBytes("messages.txt"), QByteArray("a\r\nb\r\n"));
+        Program program("Interval=1\r\nDuration=30\r\n");
+        struct Failing : QObject {
+            bool eventFilter(QObject *, QEvent *e) override
+            {
+                if (e->type() == QEvent::Show)
+                    throw std::runtime_error("The flash failed");
+                return false;
             }
-            QVERIFY(fScreen && fMsgs && fMsgEdit && fAbout && fSettings);
-            QCOMPARE(fMsgs->messages(), (QStringList{"a", "b"}));
-        }
-        QVERIFY(boxes.texts.isEmpty());
-        QDir::setCurrent(QDir::tempPath());
-    }
-
-    // The box for a list that cannot be read comes once every window exists: a close while
-    // it is up (a termination signal, say) saves as any other.
-    void closeWhileTheListsErrorBoxIsUp()
-    {
-        QTemporaryDir dir;
-        QDir::setCurrent(dir.path());
-        writeBytes("dreb.ini", "SaveSettings=false\r\n");
-        // A regular file whose reading fails even for root.
-        QVERIFY(QFile::link("/proc/self/mem", "messages.txt"));
-        QString text;
-        int closedWhileUp = -1;
-        {
-            AppWindows windows;
-            QSignalSpy closed(fMain, &kuvo::FormWindow::closed);
-            whenModal([&](QWidget *box) {
-                text = boxText(box);
-                QFile::remove("messages.txt");
-                fMain->close();
-                closedWhileUp = int(closed.size());
-                clickButton(box);
-            });
-            QVERIFY(QTest::qWaitFor([&] { return closedWhileUp >= 0; }));
-        }
-        QVERIFY2(text.startsWith("Cannot read \""), qPrintable(text));
-        QCOMPARE(closedWhileUp, 1);
-        QCOMPARE(readBytes("messages.txt"), QByteArray());
-        QDir::setCurrent(QDir::tempPath());
+        } failing;
+        fScreen->installEventFilter(&failing);
+        QSignalSpy ticks(fMain->Timer1, &kuvo::Timer::timeout);
+        fMain->bFlashOK->click();
+        QVERIFY(ticks.wait(3000));
+        QVERIFY(QTest::qWaitFor([&] { return !program.boxes.texts.isEmpty(); }));
+        QCOMPARE(program.boxes.texts, QStringList{"The flash failed."});
+        QVERIFY(!fScreen->isVisible());
+        QVERIFY(fMain->Timer1->isRunning());
+        QVERIFY(ticks.wait(3000));
+        fScreen->removeEventFilter(&failing);
+        fMain->bFlashStop->click();
     }
 
     void addMessage()
@@ -427,16 +483,20 @@ private slots:
 
     void selectMessageFromList_data()
     {
+        QTest::addColumn<QByteArray>("list");
         QTest::addColumn<bool>("pick");
         QTest::addColumn<QString>("message");
-        QTest::newRow("select") << true << "beta";
-        QTest::newRow("exit leaves the message") << false << "typed";
+        QTest::newRow("select") << QByteArray("alpha\r\nbeta\r\n") << true << "beta";
+        QTest::newRow("exit leaves the message") << QByteArray("alpha\r\nbeta\r\n") << false << "typed";
+        QTest::newRow("an entry with a line separator, whole")
+            << QByteArray("alpha\r\nbe\xe2\x80\xa8ta\r\n") << true << QStringLiteral("be\u2028ta");
     }
     void selectMessageFromList()
     {
+        QFETCH(QByteArray, list);
         QFETCH(bool, pick);
         QFETCH(QString, message);
-        Program program("", "alpha\r\nbeta\r\n");
+        Program program("", list);
         fMain->edMessage->setText("typed");
         whenModal([&](QWidget *) {
             fMsgs->MessageList->setCurrentRow(1);
@@ -569,7 +629,7 @@ private slots:
         QVERIFY(QFile::remove(file) && QFile::link("/proc/self/mem", file));
         BoxRecorder boxes;
         {
-            AppWindows windows;
+            Windows windows;
             QVERIFY(QTest::qWaitFor([] { return fMsgs != nullptr; }));
             fMsgs->waitUntilLoaded();
             fMain->edMessage->setText("added");
@@ -635,7 +695,7 @@ private slots:
             clickButton(window);
         };
         whenModal(record);
-        AppWindows windows;
+        Windows windows;
         // The list is read on a thread of its own; its box comes once the reading has ended.
         QTRY_COMPARE(seen.size(), 1);
         QCOMPARE(seen[0].text,

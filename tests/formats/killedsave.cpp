@@ -17,9 +17,11 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <grp.h>
 #include <random>
@@ -89,6 +91,9 @@ pid_t startSave(Save save, const QString &path, const Content &next, int ready)
     } catch (const std::exception &e) {
         std::fprintf(stderr, "%s\n", e.what());
         _exit(4);
+    } catch (...) {
+        // Never back into the caller's loop, as a second copy of the test.
+        _exit(4);
     }
     _exit(0);
 }
@@ -128,7 +133,10 @@ bool runOnce(Save save, const QString &path, const Content &next, std::optional<
         kill(child, SIGKILL);
     }
     int status = 0;
-    waitpid(child, &status, 0);
+    if (waitpid(child, &status, 0) != child) {
+        std::fprintf(stderr, "the save could not be waited for: %s\n", std::strerror(errno));
+        status = -1;
+    }
     if (took)
         *took = Clock::now() - start;
     waitForAll();

@@ -39,6 +39,10 @@ private slots:
         QTest::newRow("letters") << "abc" << false << 0;
         QTest::newRow("digits then letters") << "30s" << false << 0;
         QTest::newRow("hex digit in decimal") << "1E" << false << 0;
+        // A is worth the base itself: the first letter a check against the base lets through.
+        QTest::newRow("A in decimal") << "1A" << false << 0;
+        QTest::newRow("a alone in decimal") << "a" << false << 0;
+        QTest::newRow("A after a sign") << "-A" << false << 0;
         QTest::newRow("C hex prefix") << "0x10" << false << 0;
         QTest::newRow("two signs") << "+-1" << false << 0;
         QTest::newRow("blank after sign") << "- 1" << false << 0;

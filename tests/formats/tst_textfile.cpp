@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QScopeGuard>
+#include <QStringDecoder>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -52,6 +53,10 @@ private slots:
                                              "e\r\n")
                                << QStringList{QString::fromUtf8("grüße")};
         QTest::newRow("byte-order mark dropped") << QByteArray("\xEF\xBB\xBFok\r\n") << QStringList{"ok"};
+        QTest::newRow("only the file's byte-order mark dropped")
+            << QByteArray("\xEF\xBB\xBF\xEF\xBB\xBFok\r\n\xEF\xBB\xBFtoo\r\n")
+            << QStringList{QChar(QChar::ByteOrderMark) + QStringLiteral("ok"),
+                           QChar(QChar::ByteOrderMark) + QStringLiteral("too")};
         QTest::newRow("windows-1252 line") << QByteArray("caf\xE9 \x80 \x93x\x94\r\nok\r\n")
                                            << QStringList{QString::fromUtf8("café € “x”"), "ok"};
         QTest::newRow("only the bad line falls back")
@@ -67,6 +72,15 @@ private slots:
         QFETCH(QByteArray, bytes);
         QFETCH(QStringList, lines);
         QCOMPARE(kuvo::parseTextLines(bytes), lines);
+        // As UTF-8, viewing the bytes read.
+        QByteArray held = bytes;
+        QStringList fromUtf8;
+        for (const QByteArrayView line : kuvo::parseTextLinesUtf8(held)) {
+            QVERIFY(line.empty() || (line.data() >= held.constData() && line.end() <= held.constEnd()));
+            fromUtf8 << QStringDecoder(QStringDecoder::Utf8, QStringConverter::Flag::ConvertInitialBom)
+                            .decode(line);
+        }
+        QCOMPARE(fromUtf8, lines);
     }
 
     void formatEndsEveryLineWithCrLf()
@@ -78,6 +92,11 @@ private slots:
         QCOMPARE(kuvo::parseTextLines(kuvo::formatTextLines(bomLine)), bomLine);
         QCOMPARE(kuvo::formatTextLines({"a", "", QString::fromUtf8("é")}),
                  QByteArray("a\r\n\r\n\xC3\xA9\r\n"));
+        // The same for lines held as UTF-8.
+        QCOMPARE(kuvo::formatTextLinesUtf8({}), QByteArray());
+        const QByteArray bom = QString(QChar(QChar::ByteOrderMark)).toUtf8();
+        QCOMPARE(kuvo::parseTextLines(kuvo::formatTextLinesUtf8({bom})), bomLine);
+        QCOMPARE(kuvo::formatTextLinesUtf8({"a", "", "\xC3\xA9"}), QByteArray("a\r\n\r\n\xC3\xA9\r\n"));
     }
 
     void fileRoundTrip()
@@ -156,33 +175,36 @@ private slots:
         QCOMPARE(chown(QFile::encodeName(path).constData(), 65534, 65534) == 0, getuid() == 0);
         const pid_t child = fork();
         if (child == 0) {
-            if (getuid() == 0
-                    ? setgroups(0, nullptr) != 0 || setresgid(65534, 65534, 65534) != 0
-                          || setresuid(65534, 65534, 65534) != 0
-                    : !QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner))
-                _exit(10);
-            signal(SIGCHLD, childSignalIgnored ? SIG_IGN : SIG_DFL);
-            signal(SIGXFSZ, SIG_DFL);
+            // Whatever happens in here ends here: a failure that escaped would run the rest of
+            // the tests a second time, in this process, while the first waits for it.
             try {
+                if (getuid() == 0
+                        ? setgroups(0, nullptr) != 0 || setresgid(65534, 65534, 65534) != 0
+                              || setresuid(65534, 65534, 65534) != 0
+                        : !QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner))
+                    _exit(10);
+                signal(SIGCHLD, childSignalIgnored ? SIG_IGN : SIG_DFL);
+                signal(SIGXFSZ, SIG_DFL);
                 kuvo::writeTextFile(path, {QString::fromUtf8("café"), "new", "lines"});
-            } catch (const kuvo::Error &e) {
+                if (readBytes(path) != "caf\xE9\r\nnew\r\nlines\r\n")
+                    _exit(11);
+                rlimit small{};
+                getrlimit(RLIMIT_FSIZE, &small);
+                small.rlim_cur = 64;
+                setrlimit(RLIMIT_FSIZE, &small);
+                try {
+                    kuvo::writeTextFile(path, {QString(200, 'n')});
+                    _exit(12);
+                } catch (const kuvo::Error &e) {
+                    if (!e.message().endsWith(QString::fromLocal8Bit(std::strerror(EFBIG))))
+                        _exit(13);
+                }
+                _exit(readBytes(path) == "caf\xE9\r\nnew\r\nlines\r\n" ? 0 : 14);
+            } catch (const std::exception &e) {
                 std::fprintf(stderr, "%s\n", e.what());
-                _exit(15);
+            } catch (...) {
             }
-            if (readBytes(path) != "caf\xE9\r\nnew\r\nlines\r\n")
-                _exit(11);
-            rlimit small{};
-            getrlimit(RLIMIT_FSIZE, &small);
-            small.rlim_cur = 64;
-            setrlimit(RLIMIT_FSIZE, &small);
-            try {
-                kuvo::writeTextFile(path, {QString(200, 'n')});
-                _exit(12);
-            } catch (const kuvo::Error &e) {
-                if (!e.message().endsWith(QString::fromLocal8Bit(std::strerror(EFBIG))))
-                    _exit(13);
-            }
-            _exit(readBytes(path) == "caf\xE9\r\nnew\r\nlines\r\n" ? 0 : 14);
+            _exit(15);
         }
         int status = -1;
         QCOMPARE(waitpid(child, &status, 0), child);
@@ -250,6 +272,19 @@ private slots:
             lines[changed] = text;
         }
         kuvo::writeTextFile(path, lines);
+        QCOMPARE(readBytes(path), after);
+        QCOMPARE(kuvo::readTextFile(path), lines);
+
+        // The same with the lines held as UTF-8, as the long list holds them.
+        writeBytes(path, before);
+        QByteArray held;
+        QList<QByteArrayView> utf8Lines = kuvo::readTextFileUtf8(path, held);
+        const QByteArray changedUtf8 = text.toUtf8();
+        if (changed >= 0) {
+            utf8Lines.resize(std::max<qsizetype>(utf8Lines.size(), changed + 1));
+            utf8Lines[changed] = changedUtf8;
+        }
+        kuvo::writeTextFileUtf8(path, utf8Lines);
         QCOMPARE(readBytes(path), after);
         QCOMPARE(kuvo::readTextFile(path), lines);
     }

@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -215,6 +216,23 @@ private slots:
         QCOMPARE(msgs.SelectedMessage(), std::optional<QString>("b"));
     }
 
+    // The list's double-click ends the window with OK whenever an entry is selected, also
+    // when it falls beside the entries.
+    void doubleClickBesideTheEntriesPicksTheSelected()
+    {
+        writeBytes(MessagesFileName, "a\r\nb\r\n");
+        TfMsgs msgs(MessageLimit);
+        whenModal([&](QWidget *) {
+            const QRect second = msgs.MessageList->visualRect(msgs.MessageList->model()->index(1, 0));
+            QTest::mouseClick(msgs.MessageList->viewport(), Qt::LeftButton, {}, second.center());
+            QTest::mouseDClick(msgs.MessageList->viewport(), Qt::LeftButton, {},
+                               second.center() + QPoint(0, 60));
+            QTimer::singleShot(10, &msgs, [&] { msgs.close(); });
+        });
+        QCOMPARE(msgs.ShowModal(), int(kuvo::mrOk));
+        QCOMPARE(msgs.SelectedMessage(), std::optional<QString>("b"));
+    }
+
     void exitAndEscCancel_data()
     {
         QTest::addColumn<Leaving>("how");
@@ -259,6 +277,39 @@ private slots:
         msgs.bMsgDelete->click();
         QVERIFY(msgs.messages().isEmpty());
         QCOMPARE(msgs.MessageList->model()->rowCount(), 0);
+    }
+
+    // After a delete the user goes on from where the entry was: the list stays scrolled there,
+    // and Down picks the entry that took its place.
+    void deleteKeepsThePlace()
+    {
+        QByteArray lines;
+        for (int i = 0; i < 40; ++i)
+            lines += QByteArray::number(100 + i) + "\r\n";
+        writeBytes(MessagesFileName, lines);
+        TfMsgs msgs(MessageLimit);
+        int scrolled = -1;
+        int scrolledAfter = -1;
+        whenModal([&](QWidget *window) {
+            QWidget *list = focusIn(window);
+            if (list != msgs.MessageList) {
+                msgs.close();
+                return;
+            }
+            QTest::keyClick(list, Qt::Key_End);
+            for (int i = 0; i < 5; ++i)
+                QTest::keyClick(list, Qt::Key_Up);
+            scrolled = msgs.MessageList->verticalScrollBar()->value();
+            msgs.bMsgDelete->click();
+            scrolledAfter = msgs.MessageList->verticalScrollBar()->value();
+            QTest::keyClick(list, Qt::Key_Down);
+            QTest::keyClick(list, Qt::Key_Return);
+        });
+        QCOMPARE(msgs.ShowModal(), int(kuvo::mrOk));
+        QVERIFY(scrolled > 0);
+        QCOMPARE(scrolledAfter, scrolled);
+        QCOMPARE(msgs.SelectedMessage(), std::optional<QString>("135"));
+        QVERIFY(!msgs.messages().contains("134"));
     }
 
     void editReplacesInPlace_data()

@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QFontDatabase>
 #include <QLineEdit>
 #include <QStyle>
 #include <QTest>
@@ -356,6 +357,36 @@ private slots:
         QCOMPARE(form.pos(), QPoint(10, 20));
     }
 
+    // A minimised dialog takes the window it was opened from down with it, and comes back
+    // with it, nested dialogs too: a dialog has no taskbar button of its own.
+    void minimisedDialogGoesAndComesBackWithItsWindow()
+    {
+        kuvo::FormWindow main;
+        main.resize(200, 100);
+        kuvo::FormWindow dialog(kuvo::SizeableDialog);
+        dialog.resize(150, 80);
+        kuvo::FormWindow nested(kuvo::SizeableDialog);
+        nested.resize(100, 60);
+        main.show();
+        QVERIFY(QTest::qWaitForWindowActive(&main));
+        bool allDown = false;
+        bool allBack = false;
+        whenModal([&](QWidget *) {
+            whenModal([&](QWidget *) {
+                nested.showMinimized();
+                allDown = QTest::qWaitFor([&] { return dialog.isMinimized() && main.isMinimized(); });
+                main.showNormal();
+                allBack = QTest::qWaitFor([&] { return !dialog.isMinimized() && !nested.isMinimized(); });
+                nested.close();
+            });
+            nested.ShowModal();
+            dialog.close();
+        });
+        dialog.ShowModal();
+        QVERIFY(allDown);
+        QVERIFY(allBack);
+    }
+
     void errorBoxText_data()
     {
         QTest::addColumn<QString>("message");
@@ -419,6 +450,33 @@ private slots:
         QCOMPARE(caption, QStringLiteral("KUVO"));
     }
 
+    // A box is wide enough for a window manager to show its caption whole, beside an icon
+    // and three buttons about as wide as the caption bar is high.
+    void messageBoxIsAsWideAsItsCaptionNeeds_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("one letter") << "x";
+        QTest::newRow("invalid values") << "    Invalid values!    ";
+    }
+    void messageBoxIsAsWideAsItsCaptionNeeds()
+    {
+        QFETCH(QString, text);
+        int width = 0;
+        int textLeft = -1;
+        whenModal([&](QWidget *box) {
+            width = box->frameGeometry().width();
+            textLeft = box->findChild<QLabel *>("text")->x();
+            QTest::keyClick(focusIn(box), Qt::Key_Return);
+        });
+        kuvo::ShowMessage(text);
+        QFont bold = QApplication::font();
+        bold.setBold(true);
+        const QFontMetrics metrics(bold);
+        QVERIFY2(width >= metrics.horizontalAdvance("KUVO") + 6 * (metrics.height() + 8),
+                 qPrintable(QString::number(width)));
+        QCOMPARE(textLeft, 20);
+    }
+
     // The boxes' OK has the focus and is the default: Enter with a modifier leaves them up.
     void modifiedEnterLeavesABoxUp_data()
     {
@@ -463,6 +521,31 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(kuvo::Error, kuvo::checkedMultiply(-2147484, 1000));
         QCOMPARE(kuvo::checkRange(0, 0, 10), 0);
         QVERIFY_THROWS_EXCEPTION(kuvo::Error, kuvo::checkRange(-1, 0, 10));
+    }
+
+    // The windows' face where the system has it, else its substitute, asked for by name: a
+    // face the system lacks would have fontconfig search fallbacks for it at every size.
+    void pixelFontAsksForAFaceTheSystemHas_data()
+    {
+        QTest::addColumn<QString>("family");
+        QTest::addColumn<QString>("asked");
+        const QString missing = QStringLiteral("MS Sans Serif");
+        if (QFontDatabase::families().contains(missing, Qt::CaseInsensitive))
+            QTest::newRow("installed") << missing << missing;
+        else
+            QTest::newRow("missing, its substitute") << missing << QStringLiteral("Liberation Sans");
+        QTest::newRow("installed face") << QStringLiteral("DejaVu Sans") << QStringLiteral("DejaVu Sans");
+        QTest::newRow("no substitute: as named")
+            << QStringLiteral("No Such Face") << QStringLiteral("No Such Face");
+    }
+    void pixelFontAsksForAFaceTheSystemHas()
+    {
+        QFETCH(QString, family);
+        QFETCH(QString, asked);
+        const QFont font = kuvo::pixelFont(11, family);
+        // Qt keeps substitutes in lower case; faces are matched without regard to it.
+        QCOMPARE(font.family().toCaseFolded(), asked.toCaseFolded());
+        QCOMPARE(font.pixelSize(), 11);
     }
 
     void initTestCase() { kuvo::initApplication(); }

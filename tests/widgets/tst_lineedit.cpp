@@ -51,6 +51,30 @@ private slots:
         QCOMPARE(edit.text(), after);
     }
 
+    // Text the program takes in goes in whole, its line breaks too; what is typed and pasted
+    // after it still stops at a break, and leaves the breaks already there.
+    void textTakenInKeepsItsBreaks_data()
+    {
+        QTest::addColumn<QString>("taken");
+        QTest::newRow("line separator") << QStringLiteral("abc\u2028def");
+        QTest::newRow("paragraph separator") << QStringLiteral("abc\u2029def");
+        QTest::newRow("line feed") << QStringLiteral("abc\ndef");
+    }
+    void textTakenInKeepsItsBreaks()
+    {
+        QFETCH(QString, taken);
+        kuvo::LineEdit edit;
+        edit.setValidator(new kuvo::SingleLineValidator(80, &edit));
+        edit.setText(taken);
+        QCOMPARE(edit.text(), taken);
+        edit.setCursorPosition(1);
+        QTest::keyClicks(&edit, "x");
+        edit.end(false);
+        QApplication::clipboard()->setText(QStringLiteral("y\u2029z"));
+        QTest::keySequence(&edit, QKeySequence::Paste);
+        QCOMPARE(edit.text(), taken.first(1) + "x" + taken.sliced(1) + "y");
+    }
+
     void typingStopsAtTheLimit()
     {
         QLineEdit edit;

@@ -1,6 +1,7 @@
 #pragma once
 
-// What the platform layer's X11 code shares; not for the windows above it.
+// What the platform layer's X11 code shares. In private/, on this library's own include path
+// alone: the windows above reach the X server only through the public headers beside it.
 
 #include <xcb/xcb.h>
 
