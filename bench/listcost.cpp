@@ -26,7 +26,8 @@ double ms(qint64 ns)
     return double(ns) / 1e6;
 }
 
-// Lines of a few words, in mixed case, in no order.
+// Lines of 20 to 80 characters, of words in mixed case and numbers, in no order and none
+// repeating: a sort in parts must not find parts that look alike.
 void writeMessages(int count)
 {
     static const char *const words[] = {"alpha", "Bravo",    "charlie", "Delta",  "echo",   "Foxtrot",
@@ -34,15 +35,39 @@ void writeMessages(int count)
                                         "mike",  "NOVEMBER", "oscar",   "Papa",   "quebec", "Romeo"};
     QRandomGenerator random(count);
     QByteArray bytes;
-    bytes.reserve(qsizetype(count) * 32);
+    bytes.reserve(qsizetype(count) * 52);
     for (int i = 0; i < count; ++i) {
-        for (int w = 0; w < 3; ++w)
-            bytes += QByteArray(words[random.bounded(int(std::size(words)))]) + ' ';
-        bytes += QByteArray::number(random.bounded(1'000'000)) + "\r\n";
+        const qsizetype length = random.bounded(20, 81);
+        QByteArray line;
+        while (line.size() < length) {
+            line += random.bounded(3) ? QByteArray(words[random.bounded(int(std::size(words)))])
+                                      : QByteArray::number(random.bounded(1'000'000));
+            line += ' ';
+        }
+        line.truncate(length);
+        bytes += line + "\r\n";
     }
     QFile file(MessagesFileName);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
         qFatal("cannot write %s", qPrintable(MessagesFileName));
+}
+
+// The process's resident memory now, or its peak since resetPeak() (KiB).
+long statusKiB(const char *field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith(field))
+            return line.mid(qstrlen(field)).trimmed().split(' ').first().toLong();
+    return -1;
+}
+void resetPeak()
+{
+    QFile refs(QStringLiteral("/proc/self/clear_refs"));
+    if (!refs.open(QIODevice::WriteOnly) || refs.write("5") != 1)
+        qFatal("cannot reset the peak memory");
 }
 
 // From show() until the list has been painted.
@@ -95,8 +120,8 @@ void listRows(int entries, double &openMedian)
     const double created = ms(timer.nsecsElapsed());
     msgs.waitUntilLoaded();
     const double loaded = ms(timer.nsecsElapsed());
-    if (msgs.messages().size() != entries)
-        qFatal("read %lld entries of %d", msgs.messages().size(), entries);
+    if (msgs.MessageList->model()->rowCount() != entries)
+        qFatal("read %d entries of %d", msgs.MessageList->model()->rowCount(), entries);
     std::printf("| window created / list read, %d entries (ms) | | %.2f / %.2f | | |\n", entries, created,
                 loaded);
 
@@ -176,6 +201,28 @@ void startupRow(int entries, const QElapsedTimer &sinceMain)
         entries, longest);
 }
 
+// In a process of its own: the memory with the list read, the time until it was read, and the
+// save at exit, its time and its peak. One row of numbers: entries, read ms, memory MiB, save
+// ms, save peak MiB.
+void memoryRow(int entries)
+{
+    writeMessages(entries);
+    QElapsedTimer timer;
+    timer.start();
+    TfMsgs msgs(TfMain::MessageLimit);
+    msgs.waitUntilLoaded();
+    const double loaded = ms(timer.nsecsElapsed());
+    if (msgs.MessageList->model()->rowCount() != entries)
+        qFatal("read %d entries of %d", msgs.MessageList->model()->rowCount(), entries);
+    const long rss = statusKiB("VmRSS:");
+    resetPeak();
+    timer.start();
+    msgs.SaveMessages();
+    const double saved = ms(timer.nsecsElapsed());
+    std::printf("%d %.2f %.1f %.2f %.1f\n", entries, loaded, double(rss) / 1024, saved,
+                double(statusKiB("VmHWM:")) / 1024);
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -190,6 +237,10 @@ int main(int argc, char *argv[])
     // Start-up is timed in a process of its own, from its beginning.
     if (argc > 1 && qstrcmp(argv[1], "startup") == 0) {
         startupRow(1'000'000, sinceMain);
+        return 0;
+    }
+    if (argc > 2 && qstrcmp(argv[1], "memory") == 0) {
+        memoryRow(QByteArray(argv[2]).toInt());
         return 0;
     }
     std::printf("| measure | min | median | max | target |\n| --- | --- | --- | --- | --- |\n");

@@ -20,4 +20,29 @@ QString cutToLength(const QString &text, int limit)
     return text.left(i);
 }
 
+QString printable(QStringView text)
+{
+    QString shown = text.toString();
+    for (QChar &c : shown) {
+        const QChar::Category category = c.category();
+        if (category == QChar::Other_Control || category == QChar::Separator_Line
+            || category == QChar::Separator_Paragraph)
+            c = QLatin1Char('?');
+    }
+    return shown;
+}
+
+QByteArrayView cutToLength(QByteArrayView utf8, int limit)
+{
+    // A character is a lead byte and the continuation bytes after it.
+    if (utf8.size() <= limit)
+        return utf8;
+    int taken = 0;
+    for (qsizetype i = 0; i < utf8.size(); ++i) {
+        if ((static_cast<unsigned char>(utf8[i]) & 0xC0) != 0x80 && taken++ == limit)
+            return utf8.first(i);
+    }
+    return utf8;
+}
+
 } // namespace kuvo

@@ -8,6 +8,9 @@
 #include <QAbstractListModel>
 #include <QFileInfo>
 #include <QScopeGuard>
+#include <QSet>
+
+#include <malloc.h>
 
 TfMsgs *fMsgs = nullptr;
 
@@ -102,14 +105,24 @@ void TfMsgs::LoadMessages()
         return;
     // A million lines take a second to read and sort, which the main window should not wait
     // for: they are read on a thread of their own.
+    // The reading and sorting threads' large blocks are mapped each on its own, and so given
+    // back when freed: left to itself, the allocator raises its threshold for that to the
+    // largest block freed so far, and then keeps such blocks in each thread's arena for good.
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
     loading_ = std::async(std::launch::async, [this, path, locale = QLocale()] {
         const auto news = qScopeGuard(
             [this] { QMetaObject::invokeMethod(this, &TfMsgs::waitUntilLoaded, Qt::QueuedConnection); });
-        QStringList lines = kuvo::readTextFile(path);
-        for (QString &line : lines)
-            line = kuvo::cutToLength(line, messageLimit_);
         SortedMessages list(locale);
-        list.assign(lines);
+        QByteArray text;
+        QList<QByteArrayView> lines = kuvo::readTextFileUtf8(path, text);
+        for (QByteArrayView &line : lines)
+            line = kuvo::cutToLength(line, messageLimit_);
+        list.assign(text, lines, 0);
+        // The sort's keys were many blocks, which the allocator might keep for the program's
+        // whole life.
+        lines = {};
+        text = {};
+        malloc_trim(0);
         return list;
     });
 }
@@ -120,7 +133,11 @@ void TfMsgs::waitUntilLoaded()
         return;
     // Taken first: the error box's loop may deliver the thread's news.
     std::future<SortedMessages> loading = std::move(loading_);
-    kuvo::guarded([&] { model_->assign(loading.get()); });
+    kuvo::guarded([&] {
+        unread_ = true;
+        model_->assign(loading.get());
+        unread_ = false;
+    });
 }
 
 void TfMsgs::showEvent(QShowEvent *event)
@@ -129,7 +146,7 @@ void TfMsgs::showEvent(QShowEvent *event)
     kuvo::FormWindow::showEvent(event);
 }
 
-const QStringList &TfMsgs::messages()
+QStringList TfMsgs::messages()
 {
     waitUntilLoaded();
     return model_->list().items();
@@ -138,7 +155,21 @@ const QStringList &TfMsgs::messages()
 void TfMsgs::SaveMessages()
 {
     waitUntilLoaded();
-    kuvo::writeTextFile(folder_.filePath(MessageFile), model_->list().items());
+    const QString path = folder_.filePath(MessageFile);
+    if (!unread_ || !QFileInfo(path).isFile()) {
+        kuvo::writeTextFileUtf8(path, model_->list().lines());
+        unread_ = false;
+        return;
+    }
+    // The list holds what this run added; what an earlier one kept beside stays.
+    const QString beside = kuvo::keptBesidePath(path);
+    QStringList kept = kuvo::fileExists(beside) ? kuvo::readTextFile(beside) : QStringList();
+    const QSet<QString> earlier(kept.cbegin(), kept.cend());
+    for (const QString &message : model_->list().items()) {
+        if (!earlier.contains(message))
+            kept.append(message);
+    }
+    kuvo::keepBeside(path, kept);
 }
 
 bool TfMsgs::MessageExists(const QString &text)

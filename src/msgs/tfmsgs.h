@@ -33,7 +33,7 @@ public:
     void AddMessage(const QString &text);
     // The entry at the selected index, or none.
     std::optional<QString> SelectedMessage() const;
-    const QStringList &messages();
+    QStringList messages();
     // Waits for the file being read, if any, and puts what was read into the list; a failure
     // to read it is shown then. Every use of the list does this first.
     void waitUntilLoaded();
@@ -52,6 +52,8 @@ private:
     const int messageLimit_;
     MessageModel *model_;
     kuvo::WorkingFolder folder_;
+    // The file could not be read whole: what it holds is not known, so no save replaces it.
+    bool unread_ = false;
     // Last, so that it is waited for before anything else of the window goes: the reading
     // thread posts its news to this window.
     std::future<SortedMessages> loading_;

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QEventLoop>
+#include <QFontDatabase>
 #include <QKeyEvent>
 #include <QLayout>
 #include <QThread>
@@ -189,7 +190,12 @@ void setTabOrder(std::initializer_list<QWidget *> widgets)
 
 QFont pixelFont(int pixels, const QString &family)
 {
-    QFont font(family);
+    // Asked for a face it does not have, Qt has fontconfig search fallbacks for it, for every
+    // size, before it tries the substitute (10 ms at start-up): the substitute is asked for at
+    // once. The face itself is used wherever the system has it. Looked up among the installed
+    // families: hasFamily() has fontconfig resolve the name as an alias first, 1.4 ms a call.
+    const bool installed = QFontDatabase::families().contains(family, Qt::CaseInsensitive);
+    QFont font(installed ? family : QFont::substitute(family));
     font.setPixelSize(pixels);
     return font;
 }

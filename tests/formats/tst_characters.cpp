@@ -25,6 +25,9 @@ private slots:
         QFETCH(int, limit);
         QFETCH(QString, cut);
         QCOMPARE(kuvo::cutToLength(text, limit), cut);
+        // The same cut in UTF-8, as the long list is read.
+        const QByteArray utf8 = text.toUtf8();
+        QCOMPARE(kuvo::cutToLength(QByteArrayView(utf8), limit), cut.toUtf8());
     }
 };
 

@@ -1,6 +1,9 @@
 #include "sortedmessages.h"
 
+#include <QCollator>
 #include <QTest>
+
+#include <algorithm>
 
 namespace {
 
@@ -39,6 +42,7 @@ private slots:
             row("equal but for case: later goes after")
                 << locale << QStringList{"abc", "ABC", "Abc"} << QStringList{"abc", "ABC", "Abc"};
             row("empty entry first") << locale << QStringList{"x", ""} << QStringList{"", "x"};
+            row("only empty entries") << locale << QStringList{"", ""} << QStringList{"", ""};
         }
         // Swedish sorts Ä after Z; the others sort it with A.
         for (const auto &[name, locale] : Locales) {
@@ -105,13 +109,103 @@ private slots:
         QCOMPARE(assigned(many), addedOneByOne(many));
 
         // A file long enough to be sorted in parts: every "other" before every "same", each
-        // in file order.
+        // in file order, however many parts; some counts do not divide the 1200 lines that
+        // repeat, so that parts put together in the wrong order would show.
         QStringList longFile, others, sames;
         for (int i = 0; i < 40; ++i)
             longFile += many;
         for (const QString &line : longFile)
             (line.compare(QStringLiteral("other"), Qt::CaseInsensitive) == 0 ? others : sames) << line;
-        QCOMPARE(assigned(longFile), others + sames);
+        for (const int parts : {0, 1, 2, 3, 7, 16}) {
+            SortedMessages list(locale);
+            list.assign(longFile, parts);
+            QVERIFY2(list.items() == others + sames, qPrintable(QStringLiteral("%1 parts").arg(parts)));
+        }
+    }
+
+    // The order is that of the platform's collator without regard to case, as the list box
+    // kept it, equal entries in file order: lines that never repeat, sorted in any number of
+    // parts.
+    void assignOrdersAsThePlatformCollator_data()
+    {
+        QTest::addColumn<QLocale>("locale");
+        for (const auto &[name, locale] : Locales)
+            QTest::newRow(name) << locale;
+    }
+    void assignOrdersAsThePlatformCollator()
+    {
+        QFETCH(QLocale, locale);
+        const QStringList pieces{"apple",
+                                 "Apple",
+                                 QString::fromUtf8("Äpfel"),
+                                 "zebra",
+                                 "ZEBRA",
+                                 "eagle",
+                                 QString::fromUtf8("éclair"),
+                                 "Eclair",
+                                 "a-b",
+                                 "a b",
+                                 "ab",
+                                 "10",
+                                 "9",
+                                 "",
+                                 QString::fromUtf8("straße"),
+                                 "STRASSE",
+                                 QString::fromUtf8("😀"),
+                                 QString(QChar(QChar::ByteOrderMark)),
+                                 "x.y",
+                                 "Z"};
+        QStringList lines;
+        for (int i = 0; i < 2500; ++i) {
+            QString line = pieces[(i * 7) % pieces.size()];
+            if (i % 3)
+                line += QLatin1Char(' ') + pieces[(i * 13 / 5) % pieces.size()];
+            if (i % 4 == 0)
+                line += QString::number(i % 37);
+            lines << line;
+        }
+        QCollator collator(locale.language() == QLocale::C ? QLocale(QLocale::English) : locale);
+        collator.setCaseSensitivity(Qt::CaseInsensitive);
+        QList<std::pair<QCollatorSortKey, qsizetype>> keys;
+        for (qsizetype i = 0; i < lines.size(); ++i)
+            keys.append({collator.sortKey(lines[i]), i});
+        std::stable_sort(keys.begin(), keys.end(),
+                         [](const auto &a, const auto &b) { return a.first.compare(b.first) < 0; });
+        QStringList expected;
+        for (const auto &key : keys)
+            expected << lines[key.second];
+        for (const int parts : {1, 2, 3, 7}) {
+            SortedMessages list(locale);
+            list.assign(lines, parts);
+            QVERIFY2(list.items() == expected, qPrintable(QStringLiteral("%1 parts").arg(parts)));
+        }
+        // Adding places a text where loading would.
+        SortedMessages list(locale);
+        list.assign(lines.mid(0, 2000));
+        for (const QString &line : lines.mid(2000))
+            list.add(line);
+        SortedMessages all(locale);
+        all.assign(lines);
+        QCOMPARE(list.items(), all.items());
+    }
+
+    // What goes in comes back as it was, a byte-order mark or a character outside the
+    // Basic Multilingual Plane included.
+    void entriesComeBackAsGiven()
+    {
+        const QStringList texts{QChar(QChar::ByteOrderMark) + QStringLiteral("x"),
+                                QString::fromUtf8("😀 grüße"), "", "plain"};
+        SortedMessages added{QLocale(QLocale::English)};
+        for (const QString &text : texts)
+            added.add(text);
+        SortedMessages assigned{QLocale(QLocale::English)};
+        assigned.assign(texts);
+        QCOMPARE(added.items(), assigned.items());
+        QStringList back = added.items();
+        QStringList given = texts;
+        std::sort(back.begin(), back.end());
+        std::sort(given.begin(), given.end());
+        QCOMPARE(back, given);
     }
 
     void containsIsExact()

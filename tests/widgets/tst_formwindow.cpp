@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QFontDatabase>
 #include <QLineEdit>
 #include <QStyle>
 #include <QTest>
@@ -520,6 +521,31 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(kuvo::Error, kuvo::checkedMultiply(-2147484, 1000));
         QCOMPARE(kuvo::checkRange(0, 0, 10), 0);
         QVERIFY_THROWS_EXCEPTION(kuvo::Error, kuvo::checkRange(-1, 0, 10));
+    }
+
+    // The windows' face where the system has it, else its substitute, asked for by name: a
+    // face the system lacks would have fontconfig search fallbacks for it at every size.
+    void pixelFontAsksForAFaceTheSystemHas_data()
+    {
+        QTest::addColumn<QString>("family");
+        QTest::addColumn<QString>("asked");
+        const QString missing = QStringLiteral("MS Sans Serif");
+        if (QFontDatabase::families().contains(missing, Qt::CaseInsensitive))
+            QTest::newRow("installed") << missing << missing;
+        else
+            QTest::newRow("missing, its substitute") << missing << QStringLiteral("Liberation Sans");
+        QTest::newRow("installed face") << QStringLiteral("DejaVu Sans") << QStringLiteral("DejaVu Sans");
+        QTest::newRow("no substitute: as named")
+            << QStringLiteral("No Such Face") << QStringLiteral("No Such Face");
+    }
+    void pixelFontAsksForAFaceTheSystemHas()
+    {
+        QFETCH(QString, family);
+        QFETCH(QString, asked);
+        const QFont font = kuvo::pixelFont(11, family);
+        // Qt keeps substitutes in lower case; faces are matched without regard to it.
+        QCOMPARE(font.family().toCaseFolded(), asked.toCaseFolded());
+        QCOMPARE(font.pixelSize(), 11);
     }
 
     void initTestCase() { kuvo::initApplication(); }
