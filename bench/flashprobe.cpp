@@ -8,10 +8,14 @@
 //   flashprobe launch CAPTION CMD...              starts CMD; the milliseconds until its window maps
 //   flashprobe window CAPTION [fullscreen]        a focused window that reports the keys it gets
 //   flashprobe owned SELECTION                    succeeds when the selection has an owner
+//   flashprobe cursor                             the pointer's cursor as the user sees it, in one line
+//   flashprobe close WINDOW                       asks a window to close (WM_DELETE_WINDOW), as its frame
+//   would
 
 #include "probing.h"
 
 #include <xcb/xcb.h>
+#include <xcb/xfixes.h>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -463,6 +467,54 @@ int owned(const char *selection)
     return r && r->owner != XCB_WINDOW_NONE ? 0 : 1;
 }
 
+// The cursor the X server shows for the pointer (the one of the window under it), as its size,
+// hot spot and a checksum of its pixels: equal lines, the same cursor. Its serial alone would
+// not do: two windows may carry equal cursors made apart.
+int cursor()
+{
+    Display d;
+    auto version = reply(xcb_xfixes_query_version_reply(d.c, xcb_xfixes_query_version(d.c, 4, 0), nullptr));
+    if (!version) {
+        std::fprintf(stderr, "flashprobe: no XFixes\n");
+        return 1;
+    }
+    auto image = reply(xcb_xfixes_get_cursor_image_reply(d.c, xcb_xfixes_get_cursor_image(d.c), nullptr));
+    if (!image) {
+        std::fprintf(stderr, "flashprobe: no cursor image\n");
+        return 1;
+    }
+    const uint32_t *pixels = xcb_xfixes_get_cursor_image_cursor_image(image.get());
+    uint64_t sum = 1469598103934665603u;
+    for (int i = 0; i < xcb_xfixes_get_cursor_image_cursor_image_length(image.get()); ++i)
+        sum = (sum ^ pixels[i]) * 1099511628211u;
+    std::printf("%dx%d+%d+%d %016llx\n", image->width, image->height, image->xhot, image->yhot,
+                static_cast<unsigned long long>(sum));
+    return 0;
+}
+
+// The message a window manager sends a window whose close box was clicked, sent straight to
+// the window with no window manager in between.
+int askToClose(xcb_window_t window)
+{
+    Display d;
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = window;
+    message.type = atom(d.c, "WM_PROTOCOLS");
+    message.data.data32[0] = atom(d.c, "WM_DELETE_WINDOW");
+    message.data.data32[1] = XCB_CURRENT_TIME;
+    xcb_generic_error_t *error =
+        xcb_request_check(d.c, xcb_send_event_checked(d.c, 0, window, XCB_EVENT_MASK_NO_EVENT,
+                                                      reinterpret_cast<const char *>(&message)));
+    if (!error)
+        return 0;
+    std::fprintf(stderr, "flashprobe: cannot send to window 0x%x (error %d)\n", unsigned(window),
+                 error->error_code);
+    std::free(error);
+    return 1;
+}
+
 int launch(const std::string &caption, char **command)
 {
     Display d;
@@ -496,8 +548,13 @@ int main(int argc, char **argv)
         return owned(argv[2]);
     if (argc >= 3 && std::strcmp(argv[1], "window") == 0)
         return typeInto(argv[2], argc >= 4 && std::strcmp(argv[3], "fullscreen") == 0);
+    if (argc >= 2 && std::strcmp(argv[1], "cursor") == 0)
+        return cursor();
+    if (argc >= 3 && std::strcmp(argv[1], "close") == 0)
+        return askToClose(xcb_window_t(std::strtoul(argv[2], nullptr, 0)));
     std::fprintf(stderr,
                  "usage: flashprobe flashes FRAMEBUFFER CAPTION COUNT | flashprobe launch CAPTION CMD... "
-                 "| flashprobe window CAPTION [fullscreen] | flashprobe owned SELECTION\n");
+                 "| flashprobe window CAPTION [fullscreen] | flashprobe owned SELECTION | flashprobe cursor "
+                 "| flashprobe close WINDOW\n");
     return 2;
 }

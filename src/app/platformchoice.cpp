@@ -1,5 +1,7 @@
 #include "platformchoice.h"
 
+#include "characters.h"
+
 namespace {
 
 // Qt tries the names of a list in turn; plugin options follow a colon.
@@ -45,11 +47,8 @@ PlatformChoice choosePlatform(const QByteArray &commandLine, const QByteArray &e
 QByteArray notWantedNotice(const QByteArray &environment, const QByteArray &display)
 {
     // Whatever the environment holds must not break the line or speak to the terminal.
-    const auto printable = [](QByteArray text) {
-        for (char &c : text)
-            if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
-                c = '?';
-        return text;
+    const auto printable = [](const QByteArray &text) {
+        return kuvo::printable(QString::fromLocal8Bit(text)).toLocal8Bit();
     };
     return "kuvo: QT_QPA_PLATFORM=" + printable(environment)
            + " is not used: the flash needs X11, so KUVO runs on the X display " + printable(display)

@@ -13,6 +13,7 @@
 #include "windowloss.h"
 #include "windowmanager.h"
 
+#include <QFileInfo>
 #include <QScopeGuard>
 #include <QVBoxLayout>
 
@@ -217,7 +218,9 @@ void TfMain::FormCreate()
 
 void TfMain::LoadSettings()
 {
+    settingsUnread_ = true;
     const ReadSettings read = parseSettings(kuvo::readTextFile(folder_.filePath(SettingsFileName)));
+    settingsUnread_ = false;
     if (!read.valid) {
         kuvo::ShowMessage(QStringLiteral("File \"dreb.ini\" invalid. Using inbuilt defaults."));
         SetDefaults();
@@ -239,8 +242,14 @@ void TfMain::LoadSettings()
 
 void TfMain::SaveSettings()
 {
-    kuvo::writeTextFile(folder_.filePath(SettingsFileName),
-                        formatSettings({SaveOnExit, edMessage->text(), Interval, Duration}));
+    const QString path = folder_.filePath(SettingsFileName);
+    const QStringList lines = formatSettings({SaveOnExit, edMessage->text(), Interval, Duration});
+    if (settingsUnread_ && QFileInfo(path).isFile()) {
+        kuvo::keepBeside(path, lines);
+        return;
+    }
+    kuvo::writeTextFile(path, lines);
+    settingsUnread_ = false;
 }
 
 void TfMain::FormClose()

@@ -97,6 +97,9 @@ private:
     void bAddMsgClick();
 
     kuvo::WorkingFolder folder_;
+    // The settings file could not be read whole: what it holds is not known, so no save
+    // replaces it.
+    bool settingsUnread_ = false;
     bool lost_ = false;
 };
 

@@ -20,6 +20,18 @@ QString cutToLength(const QString &text, int limit)
     return text.left(i);
 }
 
+QString printable(QStringView text)
+{
+    QString shown = text.toString();
+    for (QChar &c : shown) {
+        const QChar::Category category = c.category();
+        if (category == QChar::Other_Control || category == QChar::Separator_Line
+            || category == QChar::Separator_Paragraph)
+            c = QLatin1Char('?');
+    }
+    return shown;
+}
+
 QByteArrayView cutToLength(QByteArrayView utf8, int limit)
 {
     // A character is a lead byte and the continuation bytes after it.

@@ -1,7 +1,9 @@
 #include "textfile.h"
 
+#include "characters.h"
 #include "error.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -11,14 +13,21 @@
 
 #include <array>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <memory>
 #include <optional>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <type_traits>
 #include <unistd.h>
+#include <utility>
 
 namespace kuvo {
 
@@ -232,6 +241,7 @@ public:
     Descriptor &operator=(const Descriptor &) = delete;
 
     int get() const { return fd_; }
+    int release() { return std::exchange(fd_, -1); }
     explicit operator bool() const { return fd_ >= 0; }
 
 private:
@@ -251,6 +261,70 @@ int openToLookAt(const QString &path)
 {
     return ::open(QFile::encodeName(path).constData(), O_PATH | O_CLOEXEC);
 }
+
+// The name the user knows the file by: a relative one in its folder, the folder's name decoded
+// only to be read, and nothing in it that could break the line it is shown in.
+QString shownPath(const QString &path)
+{
+    if (!QDir::isRelativePath(path))
+        return printable(path);
+    const std::unique_ptr<char, decltype(&std::free)> folder(getcwd(nullptr, 0), &std::free);
+    return printable(folder ? QFile::decodeName(folder.get()) + QLatin1Char('/') + path : path);
+}
+
+// How long a read or write waits for another copy of the program to let go of the file: a
+// save of the longest list takes well under a second.
+constexpr std::chrono::seconds LockPatience{10};
+
+const QString LockedByAnother = QStringLiteral("it is locked by another program");
+
+// The program's reads take the file's advisory lock shared, its writes exclusive, so that a
+// second copy of the program never reads a file half written, nor writes it at the same time.
+// False, with errno EWOULDBLOCK, when another holds it for too long. Where the file system
+// has no such locks, the file is used without.
+bool lockFile(int fd, int operation)
+{
+    const auto deadline = std::chrono::steady_clock::now() + LockPatience;
+    while (flock(fd, operation | LOCK_NB) != 0) {
+        if (errno == EINTR)
+            continue;
+        if (errno != EWOULDBLOCK)
+            return true;
+        if (std::chrono::steady_clock::now() >= deadline) {
+            errno = EWOULDBLOCK;
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+// While it lives, a write past the file size limit fails with EFBIG in this thread instead of
+// ending the program with SIGXFSZ; a writer forked meanwhile inherits that.
+class FileSizeSignalHeld {
+public:
+    FileSizeSignalHeld()
+    {
+        sigemptyset(&signal_);
+        sigaddset(&signal_, SIGXFSZ);
+        pthread_sigmask(SIG_BLOCK, &signal_, &before_);
+    }
+    ~FileSizeSignalHeld()
+    {
+        if (!sigismember(&before_, SIGXFSZ)) {
+            const timespec now{};
+            while (sigtimedwait(&signal_, nullptr, &now) == SIGXFSZ) {
+            }
+        }
+        pthread_sigmask(SIG_SETMASK, &before_, nullptr);
+    }
+    FileSizeSignalHeld(const FileSizeSignalHeld &) = delete;
+    FileSizeSignalHeld &operator=(const FileSizeSignalHeld &) = delete;
+
+private:
+    sigset_t signal_{};
+    sigset_t before_{};
+};
 
 // Why the program neither reads nor writes what the descriptor refers to, if it does not.
 std::optional<QString> refusal(int fd)
@@ -319,27 +393,48 @@ int overwrite(int fd, QByteArrayView bytes) noexcept
     return fdatasync(fd) == 0 || errno == EINVAL ? 0 : errno;
 }
 
+// How a detached write ended, with its errno: written; failed, so that the file may be half
+// written; never started, with the file as it was; or not known.
+struct Written {
+    enum Outcome { Done, Failed, NotStarted, Unknown } outcome;
+    int error;
+};
+
 // overwrite() in a process of its own, which carries on when this one is killed (by kill -9
 // too) in the middle of it: the file is never left half old, half new. It leaves the session
-// too, so that a signal to this one's process group does not reach it.
-// A writer that could not be started returns its errno negated: the file is as it was.
-int overwriteDetached(int fd, QByteArrayView bytes)
+// too, so that a signal to this one's process group does not reach it. It tells how it went
+// through a pipe, not by its exit status: where SIGCHLD is ignored, as some launchers leave it,
+// the system reaps the writer itself and no wait could tell.
+Written overwriteDetached(int fd, QByteArrayView bytes)
 {
+    int report[2];
+    if (pipe2(report, O_CLOEXEC) != 0)
+        return {Written::NotStarted, errno};
+    const Descriptor reading(report[0]);
+    Descriptor writing(report[1]);
     const pid_t writer = fork();
     if (writer < 0)
-        return -errno;
+        return {Written::NotStarted, errno};
     if (writer == 0) {
         setsid();
-        _exit(overwrite(fd, bytes));
+        const int error = overwrite(fd, bytes);
+        _exit(write(writing.get(), &error, sizeof error) == sizeof error ? 0 : 1);
     }
-    int status = 0;
-    while (waitpid(writer, &status, 0) < 0) {
-        if (errno != EINTR)
-            return errno;
+    ::close(writing.release());
+    int error = 0;
+    ssize_t n = 0;
+    do
+        n = read(reading.get(), &error, sizeof error);
+    while (n < 0 && errno == EINTR);
+    const int readError = errno;
+    while (waitpid(writer, nullptr, 0) < 0 && errno == EINTR) {
     }
-    if (WIFSIGNALED(status))
-        return WTERMSIG(status) == SIGXFSZ ? EFBIG : EIO;
-    return WEXITSTATUS(status);
+    if (n == sizeof error)
+        return {error == 0 ? Written::Done : Written::Failed, error};
+    // The pipe closes without a word only when the writer has ended before it was done.
+    if (n == 0)
+        return {Written::Failed, EIO};
+    return {Written::Unknown, n < 0 ? readError : EIO};
 }
 
 // Why a file could not be opened, with the errno its opening left: one that is not a regular
@@ -351,35 +446,91 @@ QString openFailure(const QString &path, int error)
     return why.value_or(systemError(error));
 }
 
+// Opens the file at the path and takes the lock; once it is held, the file is still the one at
+// the path: one that a save put another in place of meanwhile is let go, and the new one taken.
+// What is not a regular file is opened without a lock, for the caller to refuse. -1 with errno
+// when it cannot be opened, EWOULDBLOCK when another keeps it locked.
+int openLocked(const QString &path, int flags, int operation)
+{
+    for (;;) {
+        Descriptor file(openFile(path, flags));
+        if (!file || refusal(file.get()))
+            return file.release();
+        if (!lockFile(file.get(), operation))
+            return -1;
+        struct stat held {};
+        struct stat now {};
+        if (fstat(file.get(), &held) == 0 && ::stat(QFile::encodeName(path).constData(), &now) == 0
+            && (held.st_dev != now.st_dev || held.st_ino != now.st_ino))
+            continue;
+        return file.release();
+    }
+}
+
+// What stands at the path, locked for writing: open for reading and writing where it may be,
+// else as far as it may be, else only looked at. `inPlaceError` is why it may not be written
+// in place, if it may not.
+int openToWrite(const QString &path, int &inPlaceError)
+{
+    for (const int mode : {O_RDWR, O_RDONLY, O_WRONLY}) {
+        const int fd = openLocked(path, mode, LOCK_EX);
+        if (fd >= 0 || errno == ENOENT || errno == EWOULDBLOCK)
+            return fd;
+        if (mode == O_RDWR)
+            inPlaceError = errno;
+    }
+    return openToLookAt(path);
+}
+
 // Where the folder takes no new file to put in place of the old one, the file itself is
 // written, as a whole or not at all.
-std::optional<QString> writeInPlace(const QString &path, const QByteArray &bytes)
+std::optional<QString> writeInPlace(int fd, const QByteArray &bytes, const QByteArray &old)
 {
-    const Descriptor file(openFile(path, O_RDWR));
-    if (!file)
-        return openFailure(path, errno);
-    if (auto why = refusal(file.get()))
-        return why;
-    const std::optional<QByteArray> old = readAll(file.get());
-    if (!old)
-        return systemError(errno);
     // The space is taken before a byte changes, so a full disk fails here with the file as it
     // was. Where the file system cannot reserve space, a write that fails puts the old bytes
     // back, which need none beyond what they had.
-    if (bytes.size() > old->size() && fallocate(file.get(), FALLOC_FL_KEEP_SIZE, 0, off_t(bytes.size())) != 0
+    if (bytes.size() > old.size() && fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, off_t(bytes.size())) != 0
         && errno != EOPNOTSUPP && errno != ENOSYS)
         return systemError(errno);
-    const int error = overwriteDetached(file.get(), bytes);
-    if (error == 0)
+    const Written written = overwriteDetached(fd, bytes);
+    switch (written.outcome) {
+    case Written::Done:
         return std::nullopt;
-    if (error < 0)
-        return systemError(-error);
-    int restored = overwriteDetached(file.get(), *old);
-    if (restored < 0)
-        restored = overwrite(file.get(), *old);
-    if (restored != 0)
-        return systemError(error) + QStringLiteral(", and the old content could not be put back");
-    return systemError(error);
+    case Written::NotStarted:
+        return systemError(written.error);
+    case Written::Unknown:
+        // Putting the old bytes back over a file that may be whole would undo the save.
+        return systemError(written.error) + QStringLiteral(", and whether the file was written is not known");
+    case Written::Failed:
+        break;
+    }
+    Written restored = overwriteDetached(fd, old);
+    if (restored.outcome == Written::NotStarted)
+        restored.outcome = overwrite(fd, old) == 0 ? Written::Done : Written::Failed;
+    if (restored.outcome != Written::Done)
+        return systemError(written.error) + QStringLiteral(", and the old content could not be put back");
+    return systemError(written.error);
+}
+
+// The text of the file's first line when it opens with a byte-order mark.
+std::optional<QString> lineAfterByteOrderMark(QByteArrayView bytes)
+{
+    if (!bytes.startsWith(ByteOrderMark))
+        return std::nullopt;
+    const QByteArrayView rest = bytes.sliced(ByteOrderMark.size());
+    qsizetype end = 0;
+    while (end < rest.size() && rest[end] != '\r' && rest[end] != '\n' && rest[end] != EndOfFile)
+        ++end;
+    return decodeLine(rest.first(end));
+}
+
+// The file's own byte-order mark, which reading dropped, stays while its first line does. A
+// mark there already is that one: a first line that starts with one gets it anyway.
+QByteArray keepByteOrderMark(QByteArray bytes, bool firstLineKept)
+{
+    if (firstLineKept && !bytes.startsWith(ByteOrderMark))
+        bytes.prepend(ByteOrderMark);
+    return bytes;
 }
 
 } // namespace
@@ -447,9 +598,9 @@ QByteArray formatTextLines(const QStringList &lines)
 QByteArray formatTextLines(const QStringList &lines, QByteArrayView previous)
 {
     QHash<QString, QList<QByteArrayView>> sources = eightBitSources<QString>(previous);
-    if (sources.isEmpty())
-        return formatTextLines(lines);
-    return joinWithSources(lines, sources);
+    const std::optional<QString> first = lineAfterByteOrderMark(previous);
+    return keepByteOrderMark(sources.isEmpty() ? formatTextLines(lines) : joinWithSources(lines, sources),
+                             first && !lines.isEmpty() && lines.front() == *first);
 }
 
 QByteArray formatTextLinesUtf8(const QList<QByteArrayView> &lines)
@@ -460,9 +611,9 @@ QByteArray formatTextLinesUtf8(const QList<QByteArrayView> &lines)
 QByteArray formatTextLinesUtf8(const QList<QByteArrayView> &lines, QByteArrayView previous)
 {
     QHash<QByteArray, QList<QByteArrayView>> sources = eightBitSources<QByteArray>(previous);
-    if (sources.isEmpty())
-        return joinUtf8Lines(lines);
-    return joinWithSources(lines, sources);
+    const std::optional<QString> first = lineAfterByteOrderMark(previous);
+    return keepByteOrderMark(sources.isEmpty() ? joinUtf8Lines(lines) : joinWithSources(lines, sources),
+                             first && !lines.isEmpty() && lines.front() == QByteArrayView(first->toUtf8()));
 }
 
 bool fileExists(const QString &path)
@@ -476,11 +627,11 @@ namespace {
 template <class Parse> auto readLines(const QString &path, Parse parse)
 {
     const auto failed = [&path](const QString &why) {
-        return Error(QStringLiteral("Cannot read \"%1\": %2").arg(path, why));
+        return Error(QStringLiteral("Cannot read \"%1\": %2").arg(shownPath(path), why));
     };
-    const Descriptor file(openFile(path, O_RDONLY));
+    const Descriptor file(openLocked(path, O_RDONLY, LOCK_SH));
     if (!file)
-        throw failed(openFailure(path, errno));
+        throw failed(errno == EWOULDBLOCK ? LockedByAnother : openFailure(path, errno));
     if (const auto why = refusal(file.get()))
         throw failed(*why);
     const std::optional<QByteArray> bytes = readAll(file.get());
@@ -510,20 +661,27 @@ namespace {
 template <class Format> void writeLines(const QString &path, Format format)
 {
     const auto failed = [&path](const QString &why) {
-        return Error(QStringLiteral("Cannot write \"%1\": %2").arg(path, why));
+        return Error(QStringLiteral("Cannot write \"%1\": %2").arg(shownPath(path), why));
     };
+    const FileSizeSignalHeld sizeLimitFails;
     // What stands at the path decides whether it may be written at all, and its lines how the
-    // unchanged ones are written. What cannot be read is looked at only.
-    int existingFd = openFile(path, O_RDONLY);
-    if (existingFd < 0 && errno != ENOENT)
-        existingFd = openToLookAt(path);
-    const Descriptor existing(existingFd);
+    // unchanged ones are written. Looked at before it is opened: opening a device to write it
+    // may do what the device does. It stays locked until the new file is in place.
+    if (const Descriptor lookedAt(openToLookAt(path)); lookedAt) {
+        if (const auto why = refusal(lookedAt.get()))
+            throw failed(*why);
+    }
+    int inPlaceError = 0;
+    const Descriptor existing(openToWrite(path, inPlaceError));
+    if (!existing && errno == EWOULDBLOCK)
+        throw failed(LockedByAnother);
     std::optional<QByteArray> previous;
     if (existing) {
         if (const auto why = refusal(existing.get()))
             throw failed(*why);
         previous = readAll(existing.get());
     }
+    const int readError = previous ? 0 : errno;
     const QByteArray bytes = format(previous);
 
     QSaveFile file(path);
@@ -536,7 +694,11 @@ template <class Format> void writeLines(const QString &path, Format format)
     }
     if (!existing)
         throw failed(file.errorString());
-    if (const auto why = writeInPlace(path, bytes))
+    if (inPlaceError != 0)
+        throw failed(systemError(inPlaceError));
+    if (!previous)
+        throw failed(systemError(readError));
+    if (const auto why = writeInPlace(existing.get(), bytes, *previous))
         throw failed(*why);
 }
 
@@ -554,6 +716,25 @@ void writeTextFileUtf8(const QString &path, const QList<QByteArrayView> &lines)
     writeLines(path, [&lines](const std::optional<QByteArray> &previous) {
         return previous ? formatTextLinesUtf8(lines, *previous) : formatTextLinesUtf8(lines);
     });
+}
+
+QString keptBesidePath(const QString &path)
+{
+    return path + QStringLiteral(".new");
+}
+
+void keepBeside(const QString &path, const QStringList &lines)
+{
+    const QString beside = keptBesidePath(path);
+    if (lines.isEmpty() && !fileExists(beside)) {
+        std::fprintf(stderr, "kuvo: \"%s\" was not written, as it could not be read.\n",
+                     qPrintable(shownPath(path)));
+        return;
+    }
+    writeTextFile(beside, lines);
+    std::fprintf(stderr,
+                 "kuvo: \"%s\" was not written, as it could not be read: what it would hold is in \"%s\".\n",
+                 qPrintable(shownPath(path)), qPrintable(shownPath(beside)));
 }
 
 } // namespace kuvo

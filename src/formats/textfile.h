@@ -34,11 +34,22 @@ bool fileExists(const QString &path);
 // Both raise an Error naming the file when it cannot be read or written; only regular files
 // (and links to them) are, never a pipe or a device. Writing keeps the old file whole until
 // every byte of the new one is on disk, also in a folder that takes no new file, where the file
-// is written in place; a failed write leaves the old file as it was.
+// is written in place; a failed write, a file size limit's too, leaves the old file as it was.
+// Reading takes the file's advisory lock (flock) shared, writing exclusive, and each waits a
+// while for the other: two copies of the program never read a file half written nor write
+// it at once. A program that reads without the lock may see a file written in place half old,
+// half new while it is written; one that replaces it meanwhile has its file replaced in turn.
 QStringList readTextFile(const QString &path);
 // The lines as parseTextLinesUtf8() gives them, viewing `bytes`, which holds the file.
 QList<QByteArrayView> readTextFileUtf8(const QString &path, QByteArray &bytes);
 void writeTextFile(const QString &path, const QStringList &lines);
 void writeTextFileUtf8(const QString &path, const QList<QByteArrayView> &lines);
+
+// Where the lines for a file that could not be read whole go: a save must not replace a file
+// whose content it does not know.
+QString keptBesidePath(const QString &path);
+// Writes the lines to keptBesidePath() and says on standard error that `path` was left as it
+// is, and where they are. With no lines, and none kept there before, nothing is written.
+void keepBeside(const QString &path, const QStringList &lines);
 
 } // namespace kuvo

@@ -8,6 +8,7 @@
 #include <QAbstractListModel>
 #include <QFileInfo>
 #include <QScopeGuard>
+#include <QSet>
 
 #include <malloc.h>
 
@@ -132,7 +133,11 @@ void TfMsgs::waitUntilLoaded()
         return;
     // Taken first: the error box's loop may deliver the thread's news.
     std::future<SortedMessages> loading = std::move(loading_);
-    kuvo::guarded([&] { model_->assign(loading.get()); });
+    kuvo::guarded([&] {
+        unread_ = true;
+        model_->assign(loading.get());
+        unread_ = false;
+    });
 }
 
 void TfMsgs::showEvent(QShowEvent *event)
@@ -150,7 +155,21 @@ QStringList TfMsgs::messages()
 void TfMsgs::SaveMessages()
 {
     waitUntilLoaded();
-    kuvo::writeTextFileUtf8(folder_.filePath(MessageFile), model_->list().lines());
+    const QString path = folder_.filePath(MessageFile);
+    if (!unread_ || !QFileInfo(path).isFile()) {
+        kuvo::writeTextFileUtf8(path, model_->list().lines());
+        unread_ = false;
+        return;
+    }
+    // The list holds what this run added; what an earlier one kept beside stays.
+    const QString beside = kuvo::keptBesidePath(path);
+    QStringList kept = kuvo::fileExists(beside) ? kuvo::readTextFile(beside) : QStringList();
+    const QSet<QString> earlier(kept.cbegin(), kept.cend());
+    for (const QString &message : model_->list().items()) {
+        if (!earlier.contains(message))
+            kept.append(message);
+    }
+    kuvo::keepBeside(path, kept);
 }
 
 bool TfMsgs::MessageExists(const QString &text)

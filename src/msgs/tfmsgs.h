@@ -52,6 +52,8 @@ private:
     const int messageLimit_;
     MessageModel *model_;
     kuvo::WorkingFolder folder_;
+    // The file could not be read whole: what it holds is not known, so no save replaces it.
+    bool unread_ = false;
     // Last, so that it is waited for before anything else of the window goes: the reading
     // thread posts its news to this window.
     std::future<SortedMessages> loading_;

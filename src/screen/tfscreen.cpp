@@ -24,15 +24,19 @@ constexpr int ClientHeight = 213;
 } // namespace
 
 struct TfScreen::Server {
+    kuvo::x11::CompositorSelection compositor;
     kuvo::x11::ServerPicture background;
     kuvo::x11::FrameClock frames;
 };
 
 TfScreen::TfScreen()
     // A tool window: showing any other kind closes the program's open menus (Qt closes popups
-    // when a window is shown, unless it is a tool, a popup or a tooltip).
+    // when a window is shown, unless it is a tool, a popup or a tooltip). Transparent for
+    // input (an empty input region on X11): the pointer keeps the cursor of the window below,
+    // and a click goes to that window, the main window's close box among them.
     : kuvo::FormWindow(Qt::Tool | Qt::X11BypassWindowManagerHint | Qt::FramelessWindowHint
-                       | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus),
+                       | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus
+                       | Qt::WindowTransparentForInput),
       server_(std::make_unique<Server>())
 {
     setWindowTitle(QStringLiteral("fScreen"));
@@ -93,6 +97,7 @@ const QImage &TfScreen::picture()
         picture_ = grab().toImage().convertToFormat(QImage::Format_RGB32);
         pictureText_ = lfMessage->text();
         server_->background = kuvo::x11::ServerPicture(picture_);
+        ink_.reset();
     }
     return picture_;
 }
@@ -112,11 +117,16 @@ std::optional<TfScreen::Samples> TfScreen::samples()
     // The text itself, spread over it, and the caption bar, so that the picture of some other
     // window cannot pass for ours, and an empty message is confirmed too.
     const QRect client(device(clientRect().topLeft()), device(clientRect().bottomRight()));
-    std::vector<QPoint> ink;
-    for (int y = client.top(); y <= client.bottom(); ++y)
-        for (int x = client.left(); x <= client.right(); ++x)
-            if (qBlue(image.pixel(x, y)) >= 192)
-                ink.emplace_back(x, y);
+    // Found once for each picture: going over every pixel of it took more processor time than
+    // all the rest of a flash.
+    if (!ink_) {
+        ink_.emplace();
+        for (int y = client.top(); y <= client.bottom(); ++y)
+            for (int x = client.left(); x <= client.right(); ++x)
+                if (qBlue(image.pixel(x, y)) >= 192)
+                    ink_->emplace_back(x, y);
+    }
+    const std::vector<QPoint> &ink = *ink_;
     constexpr std::size_t InkSamples = 8;
     const std::size_t inkSamples = std::min(ink.size(), InkSamples);
     for (std::size_t i = 0; i < inkSamples; ++i)
@@ -198,7 +208,7 @@ bool TfScreen::ShowNow()
     const QDeadlineTimer bound(250ms, Qt::PreciseTimer);
     // Where the window will be, before the screen there is read.
     placeOnce();
-    composited_ = kuvo::x11::compositorRunning();
+    composited_ = server_->compositor.running();
     picture();
     const kuvo::x11::ServerPicture &background = server_->background;
     background.setAsBackground(winId());

@@ -82,6 +82,8 @@ private:
     // so that the windows above see no X11.
     struct Server;
     std::unique_ptr<Server> server_;
+    // Where the picture's text is, in device pixels of the picture; found at the first look.
+    std::optional<std::vector<QPoint>> ink_;
     // What this flash's content looks like on the screen, where it can be seen there.
     std::optional<Samples> expected_;
     FlashTiming::Clock::time_point mappedAt_;

@@ -7,6 +7,8 @@
 #include <mutex>
 #include <thread>
 
+#include <cerrno>
+
 #include <time.h>
 
 namespace kuvo {
@@ -15,11 +17,14 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Waking a thread through the event dispatcher takes a tenth of a millisecond or more, a flash
-// must end to within a fraction of one: this much before the deadline the GUI thread stops
-// waiting in the dispatcher and sleeps by itself, which the kernel ends more closely. No event
-// needs serving in that last millisecond.
-constexpr std::chrono::microseconds LastSleep(1000);
+// Serving the window system wakes this thread and Qt's X reader thread for every event, and a
+// thread of our own for the deadline: more processor time than all the rest of a flash. The
+// last stretch of every wait, and so the whole of a short one, is slept through instead, with
+// `done` looked at every `recheck`: the events that come meanwhile stay queued, and the
+// program's own loop handles them right after, in order. Nobody notices a tenth of a second
+// without an answer (a window manager's ping waits seconds); a longer wait is served until
+// then. Sleeping also ends a wait more closely than the dispatcher's wake-up does.
+constexpr std::chrono::milliseconds Unserved(100);
 // On a busy machine a sleeper now and then wakes a millisecond or more late: the very end is
 // polled for, which keeps the longest flashes close to the median for little processor time
 // (docs/bench-desktops.md, "Timing the end of a wait", measures the two side by side).
@@ -111,7 +116,9 @@ void sleepUntil(Clock::time_point end)
     const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(since);
     const timespec at{time_t(seconds.count()),
                       long(std::chrono::duration_cast<std::chrono::nanoseconds>(since - seconds).count())};
-    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &at, nullptr) != 0) {
+    // Only a signal is slept through; on any other error the caller's loop, bounded by its
+    // deadline, takes over.
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &at, nullptr) == EINTR) {
     }
 }
 
@@ -123,28 +130,33 @@ bool serveWindowSystemUntil(QDeadlineTimer deadline, const std::function<bool()>
     if (done())
         return true;
     const Clock::time_point end = deadline.deadline<Clock>();
-    const Clock::time_point lastServed = end - LastSleep;
-    Waker *waker = Waker::instance();
-    waker->arm(lastServed, recheck);
-    // Qt 6 still honours X11ExcludeTimers, in its glib and its Unix dispatchers alike.
-    constexpr QEventLoop::ProcessEventsFlags windowSystemOnly = QEventLoop::ExcludeUserInputEvents
-                                                                | QEventLoop::ExcludeSocketNotifiers
-                                                                | QEventLoop::X11ExcludeTimers;
-    bool met = false;
-    for (Clock::time_point now = Clock::now(); now < lastServed && !met; now = Clock::now()) {
-        QCoreApplication::processEvents(windowSystemOnly | QEventLoop::WaitForMoreEvents);
-        met = done();
+    const Clock::time_point lastServed = end - Unserved;
+    if (Clock::now() < lastServed) {
+        Waker *waker = Waker::instance();
+        waker->arm(lastServed, recheck);
+        // Qt 6 still honours X11ExcludeTimers, in its glib and its Unix dispatchers alike.
+        constexpr QEventLoop::ProcessEventsFlags windowSystemOnly = QEventLoop::ExcludeUserInputEvents
+                                                                    | QEventLoop::ExcludeSocketNotifiers
+                                                                    | QEventLoop::X11ExcludeTimers;
+        bool met = false;
+        for (Clock::time_point now = Clock::now(); now < lastServed && !met; now = Clock::now()) {
+            QCoreApplication::processEvents(windowSystemOnly | QEventLoop::WaitForMoreEvents);
+            met = done();
+        }
+        waker->disarm();
+        // The user's input that came meanwhile was set aside, where the dispatcher does not see
+        // it: woken, the program's own loop takes it up as soon as it runs again, a close of a
+        // window among it, instead of leaving it until some other event comes.
+        QAbstractEventDispatcher::instance()->wakeUp();
+        if (met)
+            return true;
     }
-    waker->disarm();
-    if (met)
-        return true;
     // The last stretch, with `done` looked at every `recheck` and at the end.
     for (Clock::time_point now = Clock::now(); now < end; now = Clock::now()) {
-        QCoreApplication::processEvents(windowSystemOnly);
-        if (done())
-            return true;
         if (end - now > Spin)
             sleepUntil(std::min(recheck.count() > 0 ? now + recheck : end, end - Spin));
+        if (done())
+            return true;
     }
     return done();
 }

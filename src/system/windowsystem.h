@@ -12,7 +12,10 @@ namespace kuvo {
 // holds or the deadline passes; returns whether `done` held. User input stays queued for later,
 // in order; no timer and no socket notifier of the program fires. Events already posted to
 // objects (queued calls among them) are still delivered: Qt has no way to hold them back.
-// `done` is checked after every event and, when `recheck` is given, at least that often.
+// `done` is checked after every event and, when `recheck` is given, at least that often. The
+// last tenth of a second of the wait, and so all of a shorter one, is slept through rather than
+// served: events that come then are handled after the wait, so a `done` that waits on an event
+// must hold before that.
 bool serveWindowSystemUntil(QDeadlineTimer deadline, const std::function<bool()> &done,
                             std::chrono::microseconds recheck = std::chrono::microseconds::zero());
 

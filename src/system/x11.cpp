@@ -1,5 +1,6 @@
 #include "x11.h"
 
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QImage>
 
@@ -69,6 +70,36 @@ void raiseAndMap(xcb_connection_t *c, xcb_window_t window, QPoint at)
                          values);
     xcb_map_window(c, window);
 }
+
+// A connection of our own, for reading the screen back: its replies are read by the thread that
+// asks, where on Qt's connection each one passes through Qt's X reader thread, which wakes both
+// threads for every look (a flash looks every millisecond while a compositor puts it up). Fit
+// only for requests whose order with Qt's own does not matter: a look answered before the next
+// request is sent is in order with everything before and after it. One for the application's
+// lifetime, made at the first look.
+class ReadingConnection : public QObject {
+    Q_OBJECT
+public:
+    explicit ReadingConnection(QObject *parent) : QObject(parent), c_(xcb_connect(nullptr, nullptr)) {}
+    ReadingConnection(const ReadingConnection &) = delete;
+    ~ReadingConnection() override { xcb_disconnect(c_); }
+
+    // Qt's connection where no connection of our own can be had; null off X11.
+    static xcb_connection_t *get()
+    {
+        xcb_connection_t *qt = connection();
+        if (!qt)
+            return nullptr;
+        QCoreApplication *app = QCoreApplication::instance();
+        auto *own = app->findChild<ReadingConnection *>(QString(), Qt::FindDirectChildrenOnly);
+        if (!own)
+            own = new ReadingConnection(app);
+        return xcb_connection_has_error(own->c_) ? qt : own->c_;
+    }
+
+private:
+    xcb_connection_t *c_;
+};
 
 } // namespace
 
@@ -243,22 +274,27 @@ void takeDown(unsigned long window, bool clear)
     }
 }
 
-bool compositorRunning()
+bool CompositorSelection::running()
 {
     xcb_connection_t *c = connection();
     if (!c)
         return false;
-    // No atom means no compositor has ever claimed the selection.
-    const xcb_atom_t selection = xcb::existingAtom(c, "_NET_WM_CM_S" + std::to_string(defaultScreen()));
-    if (selection == XCB_ATOM_NONE)
-        return false;
-    auto owner = reply(xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, selection), nullptr));
+    // Made when missing: a name of the window system's own, which no compositor may have
+    // claimed yet.
+    if (atom_ == XCB_ATOM_NONE) {
+        const std::string name = "_NET_WM_CM_S" + std::to_string(defaultScreen());
+        auto r = reply(xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, name.size(), name.data()), nullptr));
+        if (!r)
+            return false;
+        atom_ = r->atom;
+    }
+    auto owner = reply(xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, atom_), nullptr));
     return owner && owner->owner != XCB_WINDOW_NONE;
 }
 
 std::optional<std::vector<QRgb>> screenPixels(const std::vector<QPoint> &points)
 {
-    xcb_connection_t *c = connection();
+    xcb_connection_t *c = ReadingConnection::get();
     const xcb_screen_t *screen = defaultScreenOf(c);
     if (!screen)
         return std::nullopt;
@@ -298,3 +334,5 @@ bool displayReachable()
 }
 
 } // namespace kuvo::x11
+
+#include "x11.moc"

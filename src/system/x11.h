@@ -96,8 +96,15 @@ bool mapAbove(unsigned long window, QPoint at);
 void takeDown(unsigned long window, bool clear);
 
 // Whether a compositing manager runs on the default screen (owns _NET_WM_CM_S<screen>). Windows
-// then reach the screen only once it has painted them, some frames after the map.
-bool compositorRunning();
+// then reach the screen only once it has painted them, some frames after the map. The
+// selection's atom is looked up once, so that asking again costs a single round trip.
+class CompositorSelection {
+public:
+    bool running();
+
+private:
+    uint32_t atom_ = 0;
+};
 
 // The colours the screen shows at these points of the root window, as the user sees them (with
 // a compositor, what it has painted), in one round trip; nothing off X11 or on an error.

@@ -73,7 +73,7 @@ stop_all() {
     sockets=$(socket_files $(marked "KUVO_SCRATCH=$work"))
     # A process that ended and was waited for may have passed its pid on to another program
     # (pid numbers come round again, after 32768 on some machines): only what is still a child
-    # of this shell (of the subshell it runs in, where it does) is ended.
+    # of this shell (the subshell, where one runs this) is ended.
     for pid in "${pids[@]}"; do
         if [ "$(awk '/^PPid:/ { print $2 }' "/proc/$pid/status" 2>/dev/null)" = "$BASHPID" ]; then
             kill "$pid" 2>/dev/null || true

@@ -8,6 +8,16 @@
 #   startbox   SIGTERM while the start-up error box is up (messages.txt a pipe): the end, the
 #              settings saved and the failure on standard error; the box belonged to the main
 #              window and carried the icon name
+#   unreadable both files of mode 0200, as an ordinary user: a box for each at start-up, and the
+#              close leaves both as they were, with what it would have written beside them
+#   ioerror    both files failing every read (an input/output error, by readerror.so):
+#              SIGTERM while the list's box is up, and both are left as they were
+#   fsize      a file size limit below the new list's size, in a folder that takes new files:
+#              the close reports "File too large" and the program stays; with the limit
+#              raised the close saves
+#   twocopies  two copies in a folder that takes no new file: while one saves, a program that
+#              locks the file as flock(1) does reads it whole every time; the two ending
+#              together leave the one list or the other, whole
 #   startlost  the main window, made but not yet shown, destroyed by another program while a
 #              start-up box is up (dreb.ini missing, or invalid): once the box is dismissed, the
 #              settings saved and the end; the list, never read, left as it was
@@ -16,14 +26,16 @@
 #   xkilled    the X server killed: both files saved, the end
 #   xkilledfailing  the same with dreb.ini a pipe: the failure reported, while the program is
 #              whole, not at exit
-# Every row, or those named after the program.
+#     faults.sh KUVO READERROR [ROW...]   (every row, or those named)
 source "$(dirname "$0")/lib.sh"
-rows=("${@:2}")
-[ "${#rows[@]}" -gt 0 ] || rows=(full pipes destroyed startbox startlost screens xkilled xkilledfailing)
+readerror=$(realpath "$2")
+rows=("${@:3}")
+[ "${#rows[@]}" -gt 0 ] \
+    || rows=(full pipes destroyed startbox unreadable ioerror fsize twocopies startlost screens xkilled xkilledfailing)
 
 # Waits for kuvo to end with this exit status.
 wait_end() {
-    wait_for 10 sh -c "! kill -0 $kuvo_pid" || fail "$row: kuvo did not end"
+    wait_for 10 sh -c "! kill -0 $kuvo_pid" || fail "$row: kuvo did not end: $(cat "$work/kuvo.log")"
     local status=0
     wait "$kuvo_pid" || status=$?
     no_sanitizer_report "$work/kuvo.log"
@@ -61,6 +73,29 @@ add_message() {
     key ctrl+a
     type_text "$1"
     key Tab Tab Tab Tab Return
+}
+
+# Starts kuvo in the folder as an ordinary user: nobody, for root.
+start_kuvo_as_user() {
+    local user=()
+    [ "$(id -u)" -ne 0 ] || user=(setpriv --reuid=65534 --regid=65534 --clear-groups)
+    (cd "$1" && HOME=/tmp exec "${user[@]}" "$kuvo") >>"$work/kuvo.log" 2>&1 &
+    kuvo_pid=$!
+    pids+=("$kuvo_pid")
+}
+
+# Fails unless the log says the file was not written.
+said_not_written() {
+    grep -qF "kuvo: \"$folder/$1\" was not written, as it could not be read" "$work/kuvo.log" \
+        || fail "$row: nothing said $1 was not written: $(cat "$work/kuvo.log")"
+}
+
+# A list of N lines of 81 bytes, in the case-blind order the program keeps.
+long_list() {
+    local i
+    for ((i = 100000; i < 100000 + $1; i++)); do
+        printf 'entry %s %s\r\n' "$i" "$(printf '%066d' 0)"
+    done
 }
 
 start_x
@@ -171,6 +206,128 @@ EOF
             || fail "$row: no report on standard error: $(cat "$work/kuvo.log")"
         [ -p "$folder/messages.txt" ] || fail "$row: the pipe was replaced"
         grep -q 'Message="old"' "$folder/dreb.ini" || fail "$row: dreb.ini not saved"
+        ;;
+    unreadable)
+        cp "$folder/dreb.ini" "$work/dreb.expected"
+        cp "$folder/messages.txt" "$work/expected"
+        chmod 0200 "$folder/dreb.ini" "$folder/messages.txt"
+        [ "$(id -u)" -ne 0 ] || chown -R 65534:65534 "$folder"
+        chmod 755 "$work"
+        : >"$work/kuvo.log"
+        start_kuvo_as_user "$folder"
+        dismiss_box
+        dismiss_box
+        wait_focused Quorvane
+        add_message "added"
+        key alt+e
+        wait_end 0
+        same_bytes "$folder/messages.txt" "$work/expected"
+        same_bytes "$folder/dreb.ini" "$work/dreb.expected"
+        printf 'added\r\n' >"$work/expected"
+        same_bytes "$folder/messages.txt.new" "$work/expected"
+        grep -q 'Message="added"' "$folder/dreb.ini.new" || fail "$row: dreb.ini.new holds $(cat "$folder/dreb.ini.new")"
+        said_not_written messages.txt
+        said_not_written dreb.ini
+        ;;
+    ioerror)
+        cp "$folder/dreb.ini" "$work/dreb.expected"
+        cp "$folder/messages.txt" "$work/expected"
+        : >"$work/kuvo.log"
+        (cd "$folder" && LD_PRELOAD=$readerror exec "$kuvo") >"$work/kuvo.log" 2>&1 &
+        kuvo_pid=$!
+        pids+=("$kuvo_pid")
+        # The settings' box first, then the list's, once every window is there.
+        dismiss_box
+        wait_focused KUVO
+        kill -TERM "$kuvo_pid"
+        wait_end 0
+        same_bytes "$folder/messages.txt" "$work/expected"
+        same_bytes "$folder/dreb.ini" "$work/dreb.expected"
+        [ ! -e "$folder/messages.txt.new" ] || fail "$row: an empty list was kept beside"
+        grep -q 'Interval=30' "$folder/dreb.ini.new" || fail "$row: dreb.ini.new holds $(cat "$folder/dreb.ini.new")"
+        said_not_written messages.txt
+        said_not_written dreb.ini
+        ;;
+    fsize)
+        cp "$folder/messages.txt" "$work/expected"
+        start_kuvo "$folder"
+        wait_focused Quorvane
+        # Once it runs: starting up writes caches larger than that.
+        prlimit --pid "$kuvo_pid" --fsize=$(($(stat -c %s "$folder/messages.txt") + 10)):
+        add_message "past the limit of the file size"
+        key alt+e
+        wait_focused KUVO
+        running
+        [ "$(ls "$folder")" = "$(printf 'dreb.ini\nmessages.txt')" ] || fail "$row: the folder holds $(ls "$folder")"
+        same_bytes "$folder/messages.txt" "$work/expected"
+        dismiss_box
+        running
+        prlimit --pid "$kuvo_pid" --fsize=unlimited:
+        key alt+e
+        wait_end 0
+        printf 'caf\351 8-bit\r\nmix\342\202\254 and \351\r\npast the limit of the file size\r\n' >"$work/expected"
+        same_bytes "$folder/messages.txt" "$work/expected"
+        ;;
+    twocopies)
+        long_list 100000 >"$folder/messages.txt"
+        cp "$folder/messages.txt" "$work/expected"
+        # Sorted first, so that every byte of the file moves.
+        { printf 'aa the first\r\n'; cat "$work/expected"; } >"$work/added"
+        if [ "$(id -u)" -eq 0 ]; then
+            chown 65534:65534 "$folder/dreb.ini" "$folder/messages.txt"
+            chmod 755 "$work"
+        else
+            chmod 0555 "$folder"
+        fi
+        : >"$work/kuvo.log"
+        start_kuvo_as_user "$folder"
+        first=$kuvo_pid
+        wait_focused Quorvane
+        add_message "aa the first"
+        # Readers that lock the file, four at once, while one copy saves it in place.
+        rm -f "$work/stop"
+        readers=()
+        for n in 1 2 3 4; do
+            (
+                mixed=0 reads=0
+                until [ -e "$work/stop" ]; do
+                    flock -s "$folder/messages.txt" cat "$folder/messages.txt" >"$work/read$n"
+                    reads=$((reads + 1))
+                    cmp -s "$work/read$n" "$work/expected" || cmp -s "$work/read$n" "$work/added" \
+                        || mixed=$((mixed + 1))
+                done
+                echo "$reads $mixed" >"$work/reads$n"
+            ) &
+            readers+=($!)
+            pids+=($!)
+        done
+        kill -TERM "$first"
+        wait_end 0
+        touch "$work/stop"
+        wait "${readers[@]}"
+        reads=0 mixed=0
+        for n in 1 2 3 4; do
+            read -r r m <"$work/reads$n"
+            reads=$((reads + r)) mixed=$((mixed + m))
+        done
+        echo "$row: $reads locked reads during and after the save, $mixed of them mixed"
+        [ "$mixed" -eq 0 ] || fail "$row: $mixed locked reads saw the file half written"
+        same_bytes "$folder/messages.txt" "$work/added"
+        # Two copies, one with an entry more, ended together.
+        cp "$work/expected" "$folder/messages.txt"
+        start_kuvo_as_user "$folder"
+        first=$kuvo_pid
+        wait_focused Quorvane
+        start_kuvo_as_user "$folder"
+        wait_for 20 sh -c "[ \$(xdotool search --onlyvisible --name '^Quorvane\$' | wc -l) -eq 2 ]" \
+            || fail "$row: the second copy did not come up"
+        wait_focused Quorvane
+        add_message "aa the first"
+        kill -TERM "$first" "$kuvo_pid"
+        wait_end 0
+        kuvo_pid=$first
+        wait_end 0
+        cmp -s "$folder/messages.txt" "$work/expected" || same_bytes "$folder/messages.txt" "$work/added"
         ;;
     startlost)
         cp "$folder/messages.txt" "$work/expected"

@@ -10,7 +10,8 @@ xcb_get_image_reply_t *xcb_get_image_reply(xcb_connection_t *c, xcb_get_image_co
 {
     typedef xcb_get_image_reply_t *(*Real)(xcb_connection_t *, xcb_get_image_cookie_t,
                                            xcb_generic_error_t **);
-    const Real real = (Real)dlsym(RTLD_NEXT, "xcb_get_image_reply");
+    Real real;
+    *(void **)&real = dlsym(RTLD_NEXT, "xcb_get_image_reply");
     free(real(c, cookie, NULL));
     if (e) {
         *e = calloc(1, sizeof(xcb_generic_error_t));

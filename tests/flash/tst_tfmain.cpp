@@ -604,6 +604,57 @@ private slots:
             QCOMPARE(readBytes("dreb.ini"), settingsBefore);
     }
 
+    // A file that could not be read whole is not known, so closing never replaces it: it stays
+    // as it was, and what the run would have written goes beside it, the list added to what
+    // an earlier run put there. Here the reading fails even for root.
+    void unreadFileIsKeptAtTheClose_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<Closing>("how");
+        QTest::newRow("list, exit button") << "messages.txt" << Closing::ExitButton;
+        QTest::newRow("list, close box") << "messages.txt" << Closing::CloseBox;
+        QTest::newRow("settings, exit button") << "dreb.ini" << Closing::ExitButton;
+        QTest::newRow("settings, close box") << "dreb.ini" << Closing::CloseBox;
+    }
+    void unreadFileIsKeptAtTheClose()
+    {
+        QFETCH(QString, file);
+        QFETCH(Closing, how);
+        QTemporaryDir dir;
+        QDir::setCurrent(dir.path());
+        const auto restore = qScopeGuard([] { QDir::setCurrent(QDir::tempPath()); });
+        writeBytes("dreb.ini", "Interval=5\r\n");
+        writeBytes("messages.txt", "a\r\n");
+        writeBytes("messages.txt.new", "earlier\r\n");
+        QVERIFY(QFile::remove(file) && QFile::link("/proc/self/mem", file));
+        BoxRecorder boxes;
+        {
+            Windows windows;
+            QVERIFY(QTest::qWaitFor([] { return fMsgs != nullptr; }));
+            fMsgs->waitUntilLoaded();
+            fMain->edMessage->setText("added");
+            fMain->bAddMsg->click();
+            QSignalSpy closed(fMain, &kuvo::FormWindow::closed);
+            if (how == Closing::ExitButton)
+                fMain->bFlashClose->click();
+            else
+                fMain->close();
+            QCOMPARE(closed.size(), 1);
+        }
+        QCOMPARE(boxes.texts.size(), 1);
+        QVERIFY2(boxes.texts[0].startsWith("Cannot read \"" + dir.filePath(file) + "\": "),
+                 qPrintable(boxes.texts[0]));
+        QCOMPARE(QFileInfo(file).symLinkTarget(), QStringLiteral("/proc/self/mem"));
+        if (file == "messages.txt") {
+            QCOMPARE(readBytes("messages.txt.new"), QByteArray("earlier\r\nadded\r\n"));
+            QVERIFY(readBytes("dreb.ini").contains("Message=\"added\"\r\nInterval=5\r\n"));
+        } else {
+            QVERIFY2(readBytes("dreb.ini.new").contains("Message=\"added\"\r\nInterval=30\r\n"),
+                     readBytes("dreb.ini.new"));
+            QCOMPARE(readBytes("messages.txt"), QByteArray("a\r\nadded\r\n"));
+        }
+    }
+
     // The working directory follows its folder when it is renamed, and so do the files.
     void renamedFolderIsSavedTo()
     {

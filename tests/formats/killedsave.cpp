@@ -3,7 +3,9 @@
 // something else. The save is writeTextFile, in a folder that takes no new file (so the file
 // is written in place) and in one that does; beside it, for comparison, the plain in-place
 // write that empties the file first. Fails when writeTextFile left anything else, or when
-// the plain write never did (the kills then missed the saves).
+// the plain write never did (the kills then missed the saves). First, without chance: the
+// saving process killed the moment it has started its writer in the read-only folder, which
+// must then save the whole file on its own.
 //
 //     killedsave [ROUNDS]     (default 300; a third of it for each of the other two)
 
@@ -34,7 +36,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-enum class Save { InPlace, Replaced, Plain };
+enum class Save { InPlace, Replaced, Plain, KilledAtFork };
 
 // Two lists of different sizes, and the bytes each is saved as. Both start with the same 8-bit
 // line, which comes back as it was.
@@ -71,6 +73,9 @@ pid_t startSave(Save save, const QString &path, const Content &next, int ready)
     const pid_t child = fork();
     if (child != 0)
         return child;
+    if (save == Save::KilledAtFork)
+        pthread_atfork(
+            nullptr, [] { raise(SIGKILL); }, nullptr);
     if (getuid() == 0 && save != Save::Replaced
         && (setgroups(0, nullptr) != 0 || setresgid(65534, 65534, 65534) != 0
             || setresuid(65534, 65534, 65534) != 0))
@@ -148,12 +153,10 @@ void reset(const QString &path, const QByteArray &bytes)
         std::exit(2);
 }
 
-Tally run(Save save, int rounds, std::mt19937 &random, const char *name)
+// The folder with the file holding `bytes`, as the save is to find it.
+void prepare(const QTemporaryDir &dir, const QString &path, Save save, const QByteArray &bytes)
 {
-    QTemporaryDir dir;
-    const QString path = dir.filePath("messages.txt");
-    const Content contents[] = {content(8000, 'a'), content(2500, 'b')};
-    reset(path, contents[0].bytes);
+    reset(path, bytes);
     if (getuid() == 0) {
         // The saving process runs as nobody: it may write the file, but not make one here.
         if (chown(QFile::encodeName(path).constData(), 65534, 65534) != 0)
@@ -164,6 +167,47 @@ Tally run(Save save, int rounds, std::mt19937 &random, const char *name)
     } else if (save != Save::Replaced) {
         QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
     }
+}
+
+// Saves in the read-only folder whose process is killed right after its writer is forked;
+// false unless every one left the new file.
+bool killedAtTheFork(int rounds)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("messages.txt");
+    const Content old = content(8000, 'a');
+    const Content next = content(2500, 'b');
+    prepare(dir, path, Save::KilledAtFork, old.bytes);
+    int saved = 0;
+    for (int i = 0; i < rounds; ++i) {
+        reset(path, old.bytes);
+        int pipe[2];
+        if (::pipe(pipe) != 0)
+            std::exit(2);
+        const pid_t child = startSave(Save::KilledAtFork, path, next, pipe[1]);
+        close(pipe[1]);
+        char go = 0;
+        const bool started = read(pipe[0], &go, 1) == 1;
+        close(pipe[0]);
+        int status = 0;
+        waitpid(child, &status, 0);
+        waitForAll();
+        if (started && WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL && fileBytes(path) == next.bytes)
+            ++saved;
+    }
+    QFile::setPermissions(dir.path(),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    std::printf("%-34s %4d kills right after the fork: %4d new\n", "writeTextFile, folder read-only:", rounds,
+                saved);
+    return saved == rounds;
+}
+
+Tally run(Save save, int rounds, std::mt19937 &random, const char *name)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("messages.txt");
+    const Content contents[] = {content(8000, 'a'), content(2500, 'b')};
+    prepare(dir, path, save, contents[0].bytes);
 
     // How long an uncontested save takes, both ways; the kills fall anywhere in 1.5 times that.
     std::vector<Clock::duration> times;
@@ -216,6 +260,10 @@ int main(int argc, char *argv[])
     const unsigned seed = std::random_device()();
     std::mt19937 random(seed);
     std::printf("seed %u; each save is of about 0.55 or 0.17 MB\n", seed);
+    if (!killedAtTheFork(10)) {
+        std::puts("FAIL: a save killed right after its writer was forked did not leave the new file");
+        return 1;
+    }
     const Tally inPlace = run(Save::InPlace, rounds, random, "writeTextFile, folder read-only:");
     const Tally replaced =
         run(Save::Replaced, std::max(1, rounds / 3), random, "writeTextFile, folder writable:");

@@ -11,10 +11,13 @@
 #include <QTest>
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <future>
 #include <grp.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -131,7 +134,8 @@ private slots:
         kuvo::writeTextFile(path, {"old", "list"});
         rlimit before{};
         getrlimit(RLIMIT_FSIZE, &before);
-        const auto oldHandler = signal(SIGXFSZ, SIG_IGN);
+        // SIGXFSZ as it comes, which ends the process unless the save holds it back.
+        const auto oldHandler = signal(SIGXFSZ, SIG_DFL);
         rlimit small = before;
         small.rlim_cur = 64;
         setrlimit(RLIMIT_FSIZE, &small);
@@ -150,9 +154,18 @@ private slots:
 
     // In a folder that takes no new file the file itself is written: whole, and when a write
     // fails half-way (a file size limit), with the old content put back. Run by a child process
-    // that the folder refuses (nobody, for root), which reports by its exit status.
+    // that the folder refuses (nobody, for root), which reports by its exit status. The writer
+    // the save starts is waited for also where SIGCHLD is ignored, which makes the system reap
+    // it unasked.
+    void writesInPlaceWhereTheFolderTakesNoFile_data()
+    {
+        QTest::addColumn<bool>("childSignalIgnored");
+        QTest::newRow("SIGCHLD as it comes") << false;
+        QTest::newRow("SIGCHLD ignored") << true;
+    }
     void writesInPlaceWhereTheFolderTakesNoFile()
     {
+        QFETCH(bool, childSignalIgnored);
         QTemporaryDir dir;
         const QString path = dir.filePath("list.txt");
         writeBytes(path, "caf\xE9\r\nold\r\n");
@@ -170,13 +183,14 @@ private slots:
                               || setresuid(65534, 65534, 65534) != 0
                         : !QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner))
                     _exit(10);
+                signal(SIGCHLD, childSignalIgnored ? SIG_IGN : SIG_DFL);
+                signal(SIGXFSZ, SIG_DFL);
                 kuvo::writeTextFile(path, {QString::fromUtf8("café"), "new", "lines"});
                 if (readBytes(path) != "caf\xE9\r\nnew\r\nlines\r\n")
                     _exit(11);
                 rlimit small{};
                 getrlimit(RLIMIT_FSIZE, &small);
                 small.rlim_cur = 64;
-                signal(SIGXFSZ, SIG_IGN);
                 setrlimit(RLIMIT_FSIZE, &small);
                 try {
                     kuvo::writeTextFile(path, {QString(200, 'n')});
@@ -224,9 +238,19 @@ private slots:
                                                    << QByteArray("\xE9\r\n\xC3\xA9\r\n\xE9\r\n");
         QTest::newRow("lf line ends")
             << QByteArray("caf\xE9\nok\n") << -1 << none << QByteArray("caf\xE9\r\nok\r\n");
-        QTest::newRow("the file's byte-order mark is no line's") << QByteArray("\xEF\xBB\xBF"
-                                                                               "caf\xE9\r\n")
-                                                                 << -1 << none << QByteArray("caf\xE9\r\n");
+        QTest::newRow("the file's byte-order mark stays with its first line")
+            << QByteArray("\xEF\xBB\xBF"
+                          "caf\xE9\r\nok\r\n")
+            << 1 << "new"
+            << QByteArray("\xEF\xBB\xBF"
+                          "caf\xE9\r\nnew\r\n");
+        QTest::newRow("the byte-order mark of a utf-8 file too")
+            << QByteArray("\xEF\xBB\xBFok\r\n") << -1 << none << QByteArray("\xEF\xBB\xBFok\r\n");
+        QTest::newRow("the byte-order mark goes with its first line")
+            << QByteArray("\xEF\xBB\xBFok\r\n") << 0 << "new" << QByteArray("new\r\n");
+        QTest::newRow("a mark that opens the first line as well")
+            << QByteArray("\xEF\xBB\xBF\xEF\xBB\xBFok\r\n") << -1 << none
+            << QByteArray("\xEF\xBB\xBF\xEF\xBB\xBFok\r\n");
         QTest::newRow("changed line as utf-8")
             << QByteArray("caf\xE9\r\nold \xE9\r\n") << 1 << QString::fromUtf8("new é")
             << QByteArray("caf\xE9\r\nnew \xC3\xA9\r\n");
@@ -312,6 +336,63 @@ private slots:
         alarm(0);
         QVERIFY(!QFileInfo(path).isFile() && QFileInfo(path).exists());
         QVERIFY_THROWS_EXCEPTION(kuvo::Error, kuvo::writeTextFile(dir.path(), {"x"}));
+    }
+
+    // Another copy of the program, or any program that locks the file as it does: while it
+    // writes the file (holding it locked exclusively) no read gets through, and while it reads
+    // (shared) no write. Each waits and then does its work whole. On a failure the other side
+    // got through at once, which the short wait before letting go shows.
+    void readsAndWritesWaitForTheLock_data()
+    {
+        QTest::addColumn<bool>("writing");
+        QTest::newRow("a read waits for a write") << false;
+        QTest::newRow("a write waits for a read") << true;
+    }
+    void readsAndWritesWaitForTheLock()
+    {
+        QFETCH(bool, writing);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("list.txt");
+        writeBytes(path, "old\r\nlist\r\n");
+        QFile held(path);
+        QVERIFY(held.open(QIODevice::ReadWrite));
+        QCOMPARE(flock(held.handle(), writing ? LOCK_SH : LOCK_EX), 0);
+        // Half written, as the other copy leaves it for a moment.
+        if (!writing)
+            QVERIFY(held.resize(0) && held.write("ne") == 2 && held.flush());
+        auto other = std::async(std::launch::async, [&] {
+            if (writing)
+                kuvo::writeTextFile(path, {"new"});
+            return kuvo::readTextFile(path);
+        });
+        QCOMPARE(other.wait_for(std::chrono::milliseconds(300)), std::future_status::timeout);
+        QCOMPARE(readBytes(path), writing ? QByteArray("old\r\nlist\r\n") : QByteArray("ne"));
+        if (!writing)
+            QVERIFY(held.seek(0) && held.write("new\r\n") == 5 && held.flush());
+        QCOMPARE(flock(held.handle(), LOCK_UN), 0);
+        QCOMPARE(other.get(), QStringList{"new"});
+    }
+
+    // A name from outside can hold anything: a message never carries its control characters to
+    // the terminal or the error box.
+    void messagesNameTheFilePrintably()
+    {
+        QTemporaryDir dir;
+        const QString folder = dir.filePath("a\x1b]0;title\x07\nkuvo: all saved\x1b[2J");
+        QVERIFY(QDir().mkdir(folder));
+        const QString shown = dir.filePath("a?]0;title??kuvo: all saved?[2J/missing.txt");
+        for (const bool writing : {false, true}) {
+            try {
+                if (writing)
+                    kuvo::writeTextFile(folder + "/missing/list.txt", {"x"});
+                else
+                    kuvo::readTextFile(folder + "/missing.txt");
+                QFAIL("a missing file was read or written");
+            } catch (const kuvo::Error &e) {
+                QVERIFY2(e.message().contains(writing ? QString(shown).replace(".txt", "/list.txt") : shown),
+                         qPrintable(e.message()));
+            }
+        }
     }
 
     void failedReadNamesTheFile()

@@ -1,5 +1,6 @@
 #include "windowsystem.h"
 
+#include <QAbstractEventDispatcher>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QSet>
@@ -50,6 +51,26 @@ private slots:
         const QSet<QString> first = threadsDuringAWait();
         QVERIFY(!first.isEmpty());
         QCOMPARE(threadsDuringAWait(), first);
+    }
+
+    // A short wait, as a flash's, is slept through: the event loop is not woken at all, and
+    // what comes meanwhile is handled after it.
+    void shortWaitWakesNoEventLoop()
+    {
+        int wakes = 0;
+        connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::awake, this,
+                [&] { ++wakes; });
+        bool posted = false;
+        QMetaObject::invokeMethod(
+            this, [&] { posted = true; }, Qt::QueuedConnection);
+        QElapsedTimer waited;
+        waited.start();
+        QVERIFY(!kuvo::serveWindowSystemUntil(QDeadlineTimer(40ms, Qt::PreciseTimer), [] { return false; }));
+        QVERIFY2(waited.elapsed() >= 40, qPrintable(QString::number(waited.elapsed())));
+        QCOMPARE(wakes, 0);
+        QVERIFY(!posted);
+        QTRY_VERIFY(posted);
+        disconnect(QAbstractEventDispatcher::instance(), nullptr, this, nullptr);
     }
 
     // A timer of the program that falls due meanwhile fires afterwards, not during the wait.
