@@ -92,10 +92,7 @@ said_not_written() {
 
 # A list of N lines of 81 bytes, in the case-blind order the program keeps.
 long_list() {
-    local i
-    for ((i = 100000; i < 100000 + $1; i++)); do
-        printf 'entry %s %s\r\n' "$i" "$(printf '%066d' 0)"
-    done
+    awk -v n="$1" 'BEGIN { pad = sprintf("%066d", 0); for (i = 100000; i < 100000 + n; i++) printf "entry %d %s\r\n", i, pad }'
 }
 
 start_x
@@ -233,7 +230,7 @@ EOF
         cp "$folder/dreb.ini" "$work/dreb.expected"
         cp "$folder/messages.txt" "$work/expected"
         : >"$work/kuvo.log"
-        (cd "$folder" && LD_PRELOAD=$readerror exec "$kuvo") >"$work/kuvo.log" 2>&1 &
+        (cd "$folder" && LD_PRELOAD=$readerror ASAN_OPTIONS=verify_asan_link_order=0 exec "$kuvo") >"$work/kuvo.log" 2>&1 &
         kuvo_pid=$!
         pids+=("$kuvo_pid")
         # The settings' box first, then the list's, once every window is there.
