@@ -149,6 +149,12 @@ desktop_frame_clocked() { [ "$1" = marco ]; }
 
 wm_ready() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; }
 compositor_ready() { "${flashprobe:?}" owned _NET_WM_CM_S0; }
+# Whether the work area leaves out a strip of the screen, as a taskbar's.
+workarea_reserved() {
+    local height
+    height=$(xprop -root _NET_WORKAREA 2>/dev/null | sed -n 's/.*= //p' | tr -d , | cut -d' ' -f4)
+    [ -n "$height" ] && [ "$height" -lt "$(xdpyinfo | awk '/dimensions:/ { split($2, d, "x"); print d[2] }')" ]
+}
 
 # Runs a desktop's program in the background with a home of its own, so that no setting of
 # the machine's user reaches it and nothing it writes outlives the run.
@@ -186,6 +192,11 @@ start_desktop() {
         ;;
     esac
     wait_for 20 wm_ready || { echo "$name did not start: $(tail -n5 "$work/desktop.log")" >&2; return 1; }
+    # icewm takes over the screen before its taskbar keeps a strip of it: a window centred in
+    # between is centred on the whole screen.
+    if [ "$name" = icewm ]; then
+        wait_for 20 workarea_reserved || { echo "icewm: no taskbar took its strip" >&2; return 1; }
+    fi
     case $name in
     picom-xrender) desktop_run picom --config /dev/null --backend xrender ;;
     picom-glx) desktop_run picom --config /dev/null --backend glx ;;
