@@ -1,9 +1,9 @@
 // Times reading huge files into the program's windows: a 50 MB "messages.txt" of one line,
 // one of 100 000 lines, and a settings file with a 10 MB line. Prints one line each.
 #include "application.h"
+#include "settingsfile.h"
 #include "tfmain.h"
 #include "tfmsgs.h"
-#include "settingsfile.h"
 
 #include <QApplication>
 #include <QDir>

@@ -11,15 +11,7 @@ key Return
 wait_focused Quorvane
 type_text "Hello"
 
-# Tab order: message, list, Start, Exit, (Stop is disabled), Add, Settings.
-key Tab Tab Tab Tab Tab Return
-wait_focused Options
-key ctrl+a
-type_text 1
-key Tab ctrl+a
-type_text 1500
-key Return
-wait_focused Quorvane
+set_timing 1 1500
 key Tab Return
 
 wait_for 5 visible_window fScreen || fail "no flash within 5 s"

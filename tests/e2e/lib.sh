@@ -53,6 +53,20 @@ client_geometry() {
 key() { xdotool key --delay 30 "$@"; }
 type_text() { xdotool type --delay 30 "$1"; }
 
+# From the main window, the focus in the message box: sets Interval and Duration through the
+# Settings button (tab order: message, list, Start, Exit, (Stop is disabled), Add, Settings)
+# and confirms them with OK.
+set_timing() {
+    key Tab Tab Tab Tab Tab Return
+    wait_focused Options
+    key ctrl+a
+    type_text "$1"
+    key Tab ctrl+a
+    type_text "$2"
+    key Return
+    wait_focused Quorvane
+}
+
 # Fails if kuvo's log holds a report of the sanitizers (in a sanitized build).
 no_sanitizer_report() {
     if grep -qE "runtime error|Sanitizer" "$1"; then

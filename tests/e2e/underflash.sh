@@ -28,15 +28,7 @@ start_flashing() {
     key Return
     wait_focused Quorvane
     type_text "Hello"
-    # Tab order: message, list, Start, Exit, (Stop is disabled), Add, Settings.
-    key Tab Tab Tab Tab Tab Return
-    wait_focused Options
-    key ctrl+a
-    type_text 1
-    key Tab ctrl+a
-    type_text 1500
-    key Return
-    wait_focused Quorvane
+    set_timing 1 1500
     main=$(visible_window Quorvane)
     # The message box is 24 pixels high, 104 below the menu bar.
     xdotool mousemove --window "$main" 12 138
