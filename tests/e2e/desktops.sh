@@ -104,16 +104,27 @@ wait_for() {
 }
 
 # Starts Xvfb, with its frame buffer in FOLDER when one is given, and exports its DISPLAY.
+# Xvfb picks the first display whose sockets are free, then locks it; a server still ending
+# has closed its sockets but keeps its lock for a moment, and the new one gives up on seeing
+# it ("Server is already active"). It is started again then, on the next free display.
 start_xvfb() {
-    local fbdir=()
+    local fbdir=() attempt
     [ -n "${1:-}" ] && fbdir=(-fbdir "$1")
-    rm -f "$work/display"
-    Xvfb -displayfd 5 -screen 0 1280x1024x24 "${fbdir[@]}" -nolisten tcp 5>"$work/display" \
-        2>"$work/xvfb.log" &
-    pids+=($!)
-    wait_for 10 test -s "$work/display" || { echo "Xvfb did not start" >&2; return 1; }
-    DISPLAY=":$(head -n1 "$work/display")"
-    export DISPLAY
+    for attempt in 1 2 3 4 5; do
+        rm -f "$work/display"
+        Xvfb -displayfd 5 -screen 0 1280x1024x24 "${fbdir[@]}" -nolisten tcp 5>"$work/display" \
+            2>"$work/xvfb.log" &
+        local pid=$!
+        pids+=("$pid")
+        wait_for 10 test -s "$work/display" || { echo "Xvfb did not start" >&2; return 1; }
+        DISPLAY=":$(head -n1 "$work/display")"
+        export DISPLAY
+        wait_for 10 sh -c "xdpyinfo >/dev/null 2>&1 || ! kill -0 $pid" && kill -0 "$pid" 2>/dev/null && return 0
+        grep -q "already active" "$work/xvfb.log" \
+            || { echo "Xvfb ended on $DISPLAY: $(tail -n3 "$work/xvfb.log")" >&2; return 1; }
+        echo "Xvfb found $DISPLAY still locked by a server that was ending (attempt $attempt); again" >&2
+    done
+    return 1
 }
 
 # Every desktop, in the benchmark's order.
