@@ -103,10 +103,12 @@ wait_for() {
     done
 }
 
-# Starts Xvfb, with its frame buffer in FOLDER when one is given, and exports its DISPLAY.
+# Starts Xvfb, with its frame buffer in FOLDER when one is given, exports its DISPLAY and sets
+# xvfb_pid.
 # Xvfb picks the first display whose sockets are free, then locks it; a server still ending
 # has closed its sockets but keeps its lock for a moment, and the new one gives up on seeing
 # it ("Server is already active"). It is started again then, on the next free display.
+# shellcheck disable=SC2034 # xvfb_pid, for the caller
 start_xvfb() {
     local fbdir=() attempt
     [ -n "${1:-}" ] && fbdir=(-fbdir "$1")
@@ -119,7 +121,8 @@ start_xvfb() {
         wait_for 10 test -s "$work/display" || { echo "Xvfb did not start" >&2; return 1; }
         DISPLAY=":$(head -n1 "$work/display")"
         export DISPLAY
-        wait_for 10 sh -c "xdpyinfo >/dev/null 2>&1 || ! kill -0 $pid" && kill -0 "$pid" 2>/dev/null && return 0
+        wait_for 10 sh -c "xdpyinfo >/dev/null 2>&1 || ! kill -0 $pid" && kill -0 "$pid" 2>/dev/null \
+            && xvfb_pid=$pid && return 0
         grep -q "already active" "$work/xvfb.log" \
             || { echo "Xvfb ended on $DISPLAY: $(tail -n3 "$work/xvfb.log")" >&2; return 1; }
         echo "Xvfb found $DISPLAY still locked by a server that was ending (attempt $attempt); again" >&2

@@ -96,7 +96,6 @@ long_list() {
 }
 
 start_x
-xvfb_pid=${pids[0]}
 for row in "${rows[@]}"; do
     [[ $row != xkilled* ]] || continue
     fixtures
@@ -365,9 +364,7 @@ done
 for row in xkilled xkilledfailing; do
     [[ " ${rows[*]} " = *" $row "* ]] || continue
     if [ "$row" != xkilled ]; then
-        first=${#pids[@]}
         start_x
-        xvfb_pid=${pids[$first]}
     fi
     fixtures
     start_kuvo "$folder"
@@ -381,6 +378,8 @@ for row in xkilled xkilledfailing; do
         wait_focused Quorvane
         kill "$xvfb_pid"
         wait_end 1
+        # Gone, lock and all, before the next row starts a server of its own.
+        wait "$xvfb_pid" || true
         printf 'caf\351 8-bit\r\nmix\342\202\254 and \351\r\nsaved without X\r\n' >"$work/expected"
         same_bytes "$folder/messages.txt" "$work/expected"
         grep -q 'Message="saved without X"' "$folder/dreb.ini" || fail "$row: dreb.ini not saved"
@@ -391,6 +390,8 @@ for row in xkilled xkilledfailing; do
         mkfifo "$folder/dreb.ini"
         kill "$xvfb_pid"
         wait_end 1
+        # Gone, lock and all, before the next row starts a server of its own.
+        wait "$xvfb_pid" || true
         same_bytes "$folder/messages.txt" "$work/expected"
         [ -p "$folder/dreb.ini" ] || fail "$row: the pipe was replaced"
         # Saved, and reported, while the program was whole: before Qt's X11 plug-in, which
