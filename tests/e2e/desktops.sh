@@ -105,9 +105,8 @@ wait_for() {
 
 # Starts Xvfb, with its frame buffer in FOLDER when one is given, exports its DISPLAY and sets
 # xvfb_pid.
-# Xvfb picks the first display whose sockets are free, then locks it; a server still ending
-# has closed its sockets but keeps its lock for a moment, and the new one gives up on seeing
-# it ("Server is already active"). It is started again then, on the next free display.
+# It is counted as started once it answers; one that ends as it starts, finding its display
+# held by another server ("Server is already active"), is started again on the next free one.
 # shellcheck disable=SC2034 # xvfb_pid, for the caller
 start_xvfb() {
     local fbdir=() attempt
@@ -125,7 +124,7 @@ start_xvfb() {
             && xvfb_pid=$pid && return 0
         grep -q "already active" "$work/xvfb.log" \
             || { echo "Xvfb ended on $DISPLAY: $(tail -n3 "$work/xvfb.log")" >&2; return 1; }
-        echo "Xvfb found $DISPLAY still locked by a server that was ending (attempt $attempt); again" >&2
+        echo "Xvfb found $DISPLAY held by another server (attempt $attempt); again" >&2
     done
     return 1
 }
