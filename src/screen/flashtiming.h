@@ -34,6 +34,14 @@ public:
 
     // A frame of the display's clock, by its count and the time it was shown.
     void recordFrame(uint64_t count, Clock::time_point shown);
+    // A frame the display tells the time of but not the count: one on from the last, or as
+    // many as the period measured so far puts between them. After a pause of more than a few
+    // frames the frames are measured anew, so that a count guessed over the pause does not
+    // make the period.
+    void recordFrameAt(Clock::time_point shown);
+    // Which frame of a flash, counting from 1, a frame shown at `shown` is, its first frame
+    // shown at `onset`.
+    static int frameOf(Clock::time_point onset, Clock::time_point shown, Clock::duration period);
     // The display's frame period as measured over the last few seconds of frames, if it was.
     std::optional<Clock::duration> period() const;
 

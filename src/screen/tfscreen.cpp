@@ -1,6 +1,7 @@
 #include "tfscreen.h"
 
 #include "screenpixels.h"
+#include "wayland.h"
 #include "windowsystem.h"
 #include "x11.h"
 
@@ -27,6 +28,8 @@ struct TfScreen::Server {
     kuvo::x11::CompositorSelection compositor;
     kuvo::x11::ServerPicture background;
     kuvo::x11::FrameClock frames;
+    // The compositor's own frames, where XWayland runs under one that lets them be copied.
+    std::optional<kuvo::wayland::ScreenFrames> screen;
 };
 
 TfScreen::TfScreen()
@@ -102,6 +105,24 @@ const QImage &TfScreen::picture()
     return picture_;
 }
 
+const std::vector<QPoint> &TfScreen::ink()
+{
+    const QImage &image = picture();
+    const qreal scale = image.devicePixelRatio();
+    const auto device = [scale](QPoint p) { return (QPointF(p) * scale).toPoint(); };
+    const QRect client(device(clientRect().topLeft()), device(clientRect().bottomRight()));
+    // Found once for each picture: going over every pixel of it took more processor time than
+    // all the rest of a flash.
+    if (!ink_) {
+        ink_.emplace();
+        for (int y = client.top(); y <= client.bottom(); ++y)
+            for (int x = client.left(); x <= client.right(); ++x)
+                if (qBlue(image.pixel(x, y)) >= 192)
+                    ink_->emplace_back(x, y);
+    }
+    return *ink_;
+}
+
 std::optional<TfScreen::Samples> TfScreen::samples()
 {
     // In device pixels, as the X server counts them.
@@ -117,16 +138,7 @@ std::optional<TfScreen::Samples> TfScreen::samples()
     // The text itself, spread over it, and the caption bar, so that the picture of some other
     // window cannot pass for ours, and an empty message is confirmed too.
     const QRect client(device(clientRect().topLeft()), device(clientRect().bottomRight()));
-    // Found once for each picture: going over every pixel of it took more processor time than
-    // all the rest of a flash.
-    if (!ink_) {
-        ink_.emplace();
-        for (int y = client.top(); y <= client.bottom(); ++y)
-            for (int x = client.left(); x <= client.right(); ++x)
-                if (qBlue(image.pixel(x, y)) >= 192)
-                    ink_->emplace_back(x, y);
-    }
-    const std::vector<QPoint> &ink = *ink_;
+    const std::vector<QPoint> &ink = this->ink();
     constexpr std::size_t InkSamples = 8;
     const std::size_t inkSamples = std::min(ink.size(), InkSamples);
     for (std::size_t i = 0; i < inkSamples; ++i)
@@ -180,6 +192,21 @@ bool TfScreen::samplesGone(const Samples &samples) const
 
 void TfScreen::readFrames()
 {
+    if (server_->screen && !server_->screen->isNull()) {
+        while (const auto frame = server_->screen->nextFrame()) {
+            timing_.recordFrameAt(frame->shown);
+            if (!readingScreen_)
+                continue;
+            if (!screenOnset_ && sameColours({frame->colour}, {inkColour_}))
+                screenOnset_ = frame->shown;
+            if (screenOnset_)
+                screenShown_ = frame->shown;
+        }
+        // Present's frames are XWayland's own there, which the compositor's do not follow.
+        while (server_->frames.nextFrame()) {
+        }
+        return;
+    }
     while (const auto frame = server_->frames.nextFrame()) {
         timing_.recordFrame(frame->count, frame->shown);
         if (frame->presented)
@@ -193,6 +220,8 @@ void TfScreen::readFrames()
 
 std::optional<FlashTiming::Clock::time_point> TfScreen::frameOnset() const
 {
+    if (screenOnset_)
+        return screenOnset_;
     if (presentedAt_)
         return presentedAt_;
     // What is seen on the screen counts where it has been seen to change on the frame clock.
@@ -217,7 +246,19 @@ bool TfScreen::ShowNow()
         unreadable_ = !expected_ && !kuvo::x11::screenPixels({QPoint()});
     confirmedAt_.reset();
     presentedAt_.reset();
-    followFrames_ = true;
+    screenOnset_.reset();
+    screenShown_.reset();
+    // Where the screen cannot be read back from X, the compositor's frames may be: copied from
+    // the frame after this on, at a point of the text.
+    if (*unreadable_ && !server_->screen)
+        server_->screen.emplace();
+    readingScreen_ = *unreadable_ && !server_->screen->isNull() && !ink().empty();
+    if (readingScreen_) {
+        const QPoint at = ink()[ink().size() / 2];
+        inkColour_ = picture().pixel(at);
+        server_->screen->start((QPointF(mapToGlobal(QPoint())) * devicePixelRatioF()).toPoint() + at);
+    }
+    followFrames_ = !readingScreen_;
     // The X server paints the picture as it maps the window: Qt need neither show it nor paint
     // it, which would cost more processor time than all the rest of a flash.
     const QPoint place = (QPointF(pos()) * devicePixelRatioF()).toPoint();
@@ -225,7 +266,7 @@ bool TfScreen::ShowNow()
     // Present reports for it; elsewhere the next frame tells where the frames fall.
     if (expected_)
         server_->frames.notifyNext();
-    presenting_ = *unreadable_ && server_->frames.mapPresenting(place, background);
+    presenting_ = *unreadable_ && !readingScreen_ && server_->frames.mapPresenting(place, background);
     if (presenting_ || (!background.isNull() && kuvo::x11::mapAbove(winId(), place))) {
         // Counted once the X server has mapped it, and painted it: that takes it a fraction of
         // a millisecond, counting from the request would shorten every flash by it.
@@ -284,6 +325,20 @@ void TfScreen::HoldFor(int milliseconds)
             confirmedAt_ = FlashTiming::Clock::now();
             timing_.recordChange(*confirmedAt_);
         }
+    } else if (duration.count() > 0 && readingScreen_) {
+        // The compositor's frames are counted: the window is taken down as soon as the last of
+        // them has been shown, a whole frame before the next, in which XWayland and the
+        // compositor have long since taken it off. Should a copy not come, it is taken down in
+        // the middle of that frame.
+        served(mappedAt_ + 250ms, [this] { return screenOnset_.has_value(); });
+        if (screenOnset_ && !timing_.period())
+            served(*screenOnset_ + duration, [this] { return timing_.period().has_value(); });
+        if (const auto period = timing_.period(); screenOnset_ && period) {
+            const int frames = FlashTiming::frames(duration, *period);
+            served(*screenOnset_ + (frames - 1) * *period + *period / 2,
+                   [&] { return FlashTiming::frameOf(*screenOnset_, *screenShown_, *period) >= frames; });
+            return;
+        }
     } else if (duration.count() > 0 && presenting_) {
         // Where the screen cannot be read, the frame that showed the picture is reported.
         served(mappedAt_ + 250ms, [this] { return presentedAt_.has_value(); });
@@ -316,6 +371,8 @@ void TfScreen::HideNow()
         // there would only be seen.
         const auto unmapped = FlashTiming::Clock::now();
         kuvo::x11::takeDown(winId(), !composited_);
+        if (readingScreen_)
+            server_->screen->stop();
         readFrames();
         // When the screen lets go of the picture, for the next flashes to end that much early.
         if (confirmedAt_

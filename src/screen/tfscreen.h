@@ -58,6 +58,8 @@ private:
         bool unchanged = true;
     };
     const QImage &picture();
+    // The points of the picture's text, in its device pixels.
+    const std::vector<QPoint> &ink();
     // Takes in the frames the display has reported since the last call.
     void readFrames();
     // When the frame that first showed this flash's content was shown, where the display's
@@ -92,6 +94,12 @@ private:
     bool presenting_ = false;
     std::optional<FlashTiming::Clock::time_point> presentedAt_;
     bool followFrames_ = false;
+    // Whether this flash counts the compositor's own frames, the colour of the point of the
+    // text they are copied at, and the first and last of them that showed it.
+    bool readingScreen_ = false;
+    QRgb inkColour_ = 0;
+    std::optional<FlashTiming::Clock::time_point> screenOnset_;
+    std::optional<FlashTiming::Clock::time_point> screenShown_;
     FlashTiming timing_;
 };
 

@@ -143,6 +143,60 @@ private slots:
         QVERIFY2(qAbs(msOf(*got) - period) < 0.01, qPrintable(QString::number(msOf(*got))));
     }
 
+    // The period over frames whose times alone are known (a compositor's copies of them),
+    // in milliseconds from the first: a frame no copy was made of is counted by the period,
+    // and a pause between flashes is not measured over.
+    void periodFromTimes_data()
+    {
+        QTest::addColumn<QList<double>>("times");
+        QTest::addColumn<double>("period");
+        QTest::newRow("one frame") << QList<double>{0} << -1.0;
+        QTest::newRow("frame after frame") << QList<double>{0, 16.3, 32.6, 48.9, 65.2} << 16.3;
+        QTest::newRow("a frame not copied") << QList<double>{0, 16.3, 32.6, 65.2, 81.5} << 16.3;
+        QTest::newRow("a pause between flashes")
+            << QList<double>{0,       16.3,    32.6,    48.9,    65.2,    81.5,
+                             1089.65, 1105.95, 1122.25, 1138.55, 1154.85, 1171.15}
+            << 16.3;
+    }
+
+    void periodFromTimes()
+    {
+        QFETCH(QList<double>, times);
+        QFETCH(double, period);
+        FlashTiming timing;
+        const Clock::time_point start = Clock::now();
+        for (const double time : times)
+            timing.recordFrameAt(start + ms(time));
+        const auto got = timing.period();
+        if (period < 0) {
+            QVERIFY(!got);
+            return;
+        }
+        QVERIFY(got);
+        QVERIFY2(qAbs(msOf(*got) - period) < 0.01, qPrintable(QString::number(msOf(*got))));
+    }
+
+    // Which frame of a flash a frame is, in milliseconds from its first, at 16.3 ms a frame.
+    void frameOf_data()
+    {
+        QTest::addColumn<double>("shown");
+        QTest::addColumn<int>("frame");
+        QTest::newRow("the first") << 0.0 << 1;
+        QTest::newRow("the next") << 16.3 << 2;
+        QTest::newRow("the next, late") << 19.9 << 2;
+        QTest::newRow("the next, early") << 13.1 << 2;
+        QTest::newRow("the sixth, after jitter") << 82.4 << 6;
+        QTest::newRow("the twelfth") << 179.3 << 12;
+    }
+
+    void frameOf()
+    {
+        QFETCH(double, shown);
+        QFETCH(int, frame);
+        const Clock::time_point onset = Clock::now();
+        QCOMPARE(FlashTiming::frameOf(onset, onset + ms(shown), ms(16.3)), frame);
+    }
+
     // Milliseconds from the maps to the reports of the frames that showed the picture, of
     // earlier flashes and of this one, at 16 ms a frame: a report whole frames past the
     // quickest is late by them.

@@ -1,0 +1,268 @@
+#include "wayland.h"
+
+#include <wayland-client.h>
+
+#include <poll.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <deque>
+#include <string_view>
+
+namespace kuvo::wayland {
+
+namespace {
+
+// wlroots' screencopy protocol, version 1, which no Debian package ships a description of: its
+// two interfaces as wayland-scanner would make them.
+extern const wl_interface frameInterface;
+const wl_interface *captureTypes[] = {&frameInterface, nullptr, &wl_output_interface, nullptr, nullptr,
+                                      nullptr,         nullptr};
+const wl_interface *copyTypes[] = {&wl_buffer_interface};
+const wl_interface *noTypes[] = {nullptr, nullptr, nullptr, nullptr};
+const wl_message managerRequests[] = {
+    {"capture_output", "nio", captureTypes},
+    {"capture_output_region", "nioiiii", captureTypes},
+    {"destroy", "", noTypes},
+};
+const wl_interface managerInterface = {"zwlr_screencopy_manager_v1", 1, 3, managerRequests, 0, nullptr};
+const wl_message frameRequests[] = {
+    {"copy", "o", copyTypes},
+    {"destroy", "", noTypes},
+};
+const wl_message frameEvents[] = {
+    {"buffer", "uuuu", noTypes},
+    {"flags", "u", noTypes},
+    {"ready", "uuu", noTypes},
+    {"failed", "", noTypes},
+};
+const wl_interface frameInterface = {"zwlr_screencopy_frame_v1", 1, 2, frameRequests, 4, frameEvents};
+constexpr uint32_t CaptureOutputRegion = 1;
+constexpr uint32_t ManagerDestroy = 2;
+constexpr uint32_t FrameCopy = 0;
+constexpr uint32_t FrameDestroy = 1;
+
+struct FrameListener {
+    void (*buffer)(void *data, wl_proxy *frame, uint32_t format, uint32_t width, uint32_t height,
+                   uint32_t stride);
+    void (*flags)(void *data, wl_proxy *frame, uint32_t flags);
+    void (*ready)(void *data, wl_proxy *frame, uint32_t secondsHigh, uint32_t secondsLow,
+                  uint32_t nanoseconds);
+    void (*failed)(void *data, wl_proxy *frame);
+};
+
+} // namespace
+
+struct ScreenFrames::State {
+    wl_display *display = nullptr;
+    wl_registry *registry = nullptr;
+    wl_shm *shm = nullptr;
+    wl_output *output = nullptr;
+    int outputs = 0;
+    wl_proxy *manager = nullptr;
+    // The frame being copied, and the buffer it is copied into (kept while its size stays).
+    wl_proxy *frame = nullptr;
+    wl_buffer *buffer = nullptr;
+    void *pixels = MAP_FAILED;
+    std::size_t size = 0;
+    uint32_t format = 0;
+    QPoint at;
+    bool running = false;
+    std::deque<Frame> copied;
+
+    ~State()
+    {
+        if (frame)
+            wl_proxy_marshal_flags(frame, FrameDestroy, nullptr, 1, WL_MARSHAL_FLAG_DESTROY);
+        dropBuffer();
+        if (manager)
+            wl_proxy_marshal_flags(manager, ManagerDestroy, nullptr, 1, WL_MARSHAL_FLAG_DESTROY);
+        if (output)
+            wl_output_destroy(output);
+        if (shm)
+            wl_shm_destroy(shm);
+        if (registry)
+            wl_registry_destroy(registry);
+        if (display)
+            wl_display_disconnect(display);
+    }
+
+    void dropBuffer()
+    {
+        if (buffer)
+            wl_buffer_destroy(buffer);
+        buffer = nullptr;
+        if (pixels != MAP_FAILED)
+            munmap(pixels, size);
+        pixels = MAP_FAILED;
+        size = 0;
+    }
+
+    static void global(void *data, wl_registry *registry, uint32_t name, const char *interface, uint32_t)
+    {
+        auto *self = static_cast<State *>(data);
+        const std::string_view which(interface);
+        if (which == wl_shm_interface.name && !self->shm)
+            self->shm = static_cast<wl_shm *>(wl_registry_bind(registry, name, &wl_shm_interface, 1));
+        else if (which == wl_output_interface.name && self->outputs++ == 0)
+            self->output =
+                static_cast<wl_output *>(wl_registry_bind(registry, name, &wl_output_interface, 1));
+        else if (which == managerInterface.name && !self->manager)
+            self->manager = static_cast<wl_proxy *>(wl_registry_bind(registry, name, &managerInterface, 1));
+    }
+    static void globalRemove(void *, wl_registry *, uint32_t) {}
+
+    void capture()
+    {
+        frame = wl_proxy_marshal_flags(manager, CaptureOutputRegion, &frameInterface, 1, 0, nullptr, 0,
+                                       output, at.x(), at.y(), 1, 1);
+        static const FrameListener listener = {&State::frameBuffer, &State::frameFlags, &State::frameReady,
+                                               &State::frameFailed};
+        wl_proxy_add_listener(
+            frame, reinterpret_cast<void (**)(void)>(const_cast<FrameListener *>(&listener)), this);
+        wl_display_flush(display);
+    }
+
+    void endFrame()
+    {
+        wl_proxy_marshal_flags(frame, FrameDestroy, nullptr, 1, WL_MARSHAL_FLAG_DESTROY);
+        frame = nullptr;
+    }
+
+    static void frameBuffer(void *data, wl_proxy *, uint32_t format, uint32_t width, uint32_t height,
+                            uint32_t stride)
+    {
+        auto *self = static_cast<State *>(data);
+        const std::size_t size = std::size_t(stride) * height;
+        // 32-bit pixels, which every compositor offers for a copy into shared memory.
+        if (width == 0 || height == 0 || stride < 4 * width
+            || (format != WL_SHM_FORMAT_ARGB8888 && format != WL_SHM_FORMAT_XRGB8888)) {
+            self->fail();
+            return;
+        }
+        if (!self->buffer || size != self->size || format != self->format) {
+            self->dropBuffer();
+            const int fd = memfd_create("kuvo-frame", MFD_CLOEXEC);
+            if (fd < 0 || ftruncate(fd, off_t(size)) != 0) {
+                if (fd >= 0)
+                    close(fd);
+                self->fail();
+                return;
+            }
+            self->pixels = mmap(nullptr, size, PROT_READ, MAP_SHARED, fd, 0);
+            wl_shm_pool *pool = wl_shm_create_pool(self->shm, fd, int32_t(size));
+            self->buffer =
+                wl_shm_pool_create_buffer(pool, 0, int32_t(width), int32_t(height), int32_t(stride), format);
+            wl_shm_pool_destroy(pool);
+            close(fd);
+            self->size = size;
+            self->format = format;
+            if (self->pixels == MAP_FAILED) {
+                self->fail();
+                return;
+            }
+        }
+        wl_proxy_marshal_flags(self->frame, FrameCopy, nullptr, 1, 0, self->buffer);
+        wl_display_flush(self->display);
+    }
+
+    static void frameFlags(void *, wl_proxy *, uint32_t) {}
+
+    static void frameReady(void *data, wl_proxy *, uint32_t secondsHigh, uint32_t secondsLow,
+                           uint32_t nanoseconds)
+    {
+        auto *self = static_cast<State *>(data);
+        // On the monotonic clock, which steady_clock reads too; the pixel little-endian.
+        const auto shown = Clock::time_point(std::chrono::duration_cast<Clock::duration>(
+            std::chrono::seconds((uint64_t(secondsHigh) << 32) | secondsLow)
+            + std::chrono::nanoseconds(nanoseconds)));
+        const auto *pixel = static_cast<const uint8_t *>(self->pixels);
+        self->copied.push_back(Frame{shown, qRgb(pixel[2], pixel[1], pixel[0])});
+        self->endFrame();
+        // The next one at once: the compositor shows the next frame some milliseconds from now.
+        if (self->running)
+            self->capture();
+    }
+
+    static void frameFailed(void *data, wl_proxy *) { static_cast<State *>(data)->fail(); }
+
+    // The output went, or the copy was refused: no more frames from it.
+    void fail()
+    {
+        running = false;
+        if (frame)
+            endFrame();
+    }
+};
+
+ScreenFrames::ScreenFrames()
+{
+    if (!std::getenv("WAYLAND_DISPLAY"))
+        return;
+    auto state = std::make_unique<State>();
+    state->display = wl_display_connect(nullptr);
+    if (!state->display)
+        return;
+    state->registry = wl_display_get_registry(state->display);
+    static const wl_registry_listener listener = {&State::global, &State::globalRemove};
+    wl_registry_add_listener(state->registry, &listener, state.get());
+    // Where there are several outputs, the X screen's pixels are not those of any one of them.
+    if (wl_display_roundtrip(state->display) < 0 || !state->shm || !state->manager || state->outputs != 1)
+        return;
+    state_ = std::move(state);
+}
+
+ScreenFrames::ScreenFrames(ScreenFrames &&other) noexcept = default;
+ScreenFrames &ScreenFrames::operator=(ScreenFrames &&other) noexcept = default;
+ScreenFrames::~ScreenFrames() = default;
+
+void ScreenFrames::start(QPoint at)
+{
+    if (!state_ || state_->running)
+        return;
+    state_->at = at;
+    state_->running = true;
+    state_->copied.clear();
+    if (!state_->frame)
+        state_->capture();
+}
+
+void ScreenFrames::stop()
+{
+    if (!state_)
+        return;
+    state_->running = false;
+    // One being copied is let finish, and dropped at the next start.
+}
+
+std::optional<ScreenFrames::Frame> ScreenFrames::nextFrame()
+{
+    if (!state_)
+        return std::nullopt;
+    wl_display *d = state_->display;
+    if (state_->copied.empty()) {
+        // What has come in, without waiting for more.
+        while (wl_display_prepare_read(d) != 0)
+            wl_display_dispatch_pending(d);
+        wl_display_flush(d);
+        pollfd fd{wl_display_get_fd(d), POLLIN, 0};
+        if (poll(&fd, 1, 0) > 0)
+            wl_display_read_events(d);
+        else
+            wl_display_cancel_read(d);
+        wl_display_dispatch_pending(d);
+    }
+    if (wl_display_get_error(d)) {
+        state_.reset();
+        return std::nullopt;
+    }
+    if (state_->copied.empty())
+        return std::nullopt;
+    const Frame frame = state_->copied.front();
+    state_->copied.pop_front();
+    return frame;
+}
+
+} // namespace kuvo::wayland
