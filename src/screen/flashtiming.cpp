@@ -45,34 +45,30 @@ void FlashTiming::recordFrame(uint64_t count, Clock::time_point shown)
     }
 }
 
-void FlashTiming::recordFrameAt(Clock::time_point shown)
+void FlashTiming::pauseFrames()
+{
+    if (first_ && last_ && last_->count > first_->count)
+        spans_.add(Span{last_->shown - first_->shown, last_->count - first_->count});
+    first_.reset();
+}
+
+uint64_t FlashTiming::recordFrameAt(Clock::time_point shown)
 {
     constexpr int Pause = 4;
     const auto frame = period();
     if (!last_ || shown <= last_->shown) {
         recordFrame(last_ ? last_->count + 1 : 1, shown);
-        return;
+        return last_->count;
     }
     const Clock::duration since = shown - last_->shown;
+    const auto frames = [&] { return uint64_t(std::lround(std::chrono::duration<double>(since) / *frame)); };
     if (frame && since > Pause * *frame) {
-        // What was measured up to the pause counts, as a span of its own.
-        if (first_ && last_->count > first_->count)
-            spans_.add(Span{last_->shown - first_->shown, last_->count - first_->count});
-        const uint64_t count =
-            last_->count + uint64_t(std::lround(std::chrono::duration<double>(since) / *frame));
-        first_ = last_ = Frame{count, shown};
-        return;
+        pauseFrames();
+        first_ = last_ = Frame{last_->count + frames(), shown};
+    } else {
+        recordFrame(last_->count + (frame ? std::max<uint64_t>(1, frames()) : 1), shown);
     }
-    const auto frames =
-        frame ? std::max<int64_t>(1, std::lround(std::chrono::duration<double>(since) / *frame)) : 1;
-    recordFrame(last_->count + uint64_t(frames), shown);
-}
-
-int FlashTiming::frameOf(Clock::time_point onset, Clock::time_point shown, Clock::duration period)
-{
-    if (period <= Clock::duration::zero())
-        return 1;
-    return 1 + int(std::lround(std::chrono::duration<double>(shown - onset) / period));
+    return last_->count;
 }
 
 std::optional<FlashTiming::Clock::duration> FlashTiming::period() const

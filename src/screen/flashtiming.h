@@ -34,14 +34,15 @@ public:
 
     // A frame of the display's clock, by its count and the time it was shown.
     void recordFrame(uint64_t count, Clock::time_point shown);
+    // The frames stop being reported for a while (the window was taken down, and the display's
+    // counter need not count on meanwhile): what was measured up to the last counts, and the
+    // frames after it are measured anew.
+    void pauseFrames();
     // A frame the display tells the time of but not the count: one on from the last, or as
-    // many as the period measured so far puts between them. After a pause of more than a few
-    // frames the frames are measured anew, so that a count guessed over the pause does not
-    // make the period.
-    void recordFrameAt(Clock::time_point shown);
-    // Which frame of a flash, counting from 1, a frame shown at `shown` is, its first frame
-    // shown at `onset`.
-    static int frameOf(Clock::time_point onset, Clock::time_point shown, Clock::duration period);
+    // many as the period measured so far puts between them (a frame that was not told of).
+    // After a pause of more than a few frames the frames are measured anew, so that a count
+    // guessed over the pause does not make the period. Returns the count it was given.
+    uint64_t recordFrameAt(Clock::time_point shown);
     // The display's frame period as measured over the last few seconds of frames, if it was.
     std::optional<Clock::duration> period() const;
 

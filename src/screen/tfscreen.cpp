@@ -194,13 +194,15 @@ void TfScreen::readFrames()
 {
     if (server_->screen && !server_->screen->isNull()) {
         while (const auto frame = server_->screen->nextFrame()) {
-            timing_.recordFrameAt(frame->shown);
+            const uint64_t count = timing_.recordFrameAt(frame->shown);
             if (!readingScreen_)
                 continue;
-            if (!screenOnset_ && sameColours({frame->colour}, {inkColour_}))
+            if (!screenOnset_ && sameColours({frame->colour}, {inkColour_})) {
                 screenOnset_ = frame->shown;
+                screenOnsetCount_ = count;
+            }
             if (screenOnset_)
-                screenShown_ = frame->shown;
+                screenFrames_ = int(count - screenOnsetCount_) + 1;
         }
         // Present's frames are XWayland's own there, which the compositor's do not follow.
         while (server_->frames.nextFrame()) {
@@ -208,13 +210,20 @@ void TfScreen::readFrames()
         return;
     }
     while (const auto frame = server_->frames.nextFrame()) {
+        // Reported while the presented window was down: XWayland then counts a timer of its
+        // own, not the compositor's frames.
+        if (presenting_ && unmappedAt_ && frame->shown > *unmappedAt_ && frame->shown < mappedAt_)
+            continue;
         timing_.recordFrame(frame->count, frame->shown);
         if (frame->presented)
             presentedAt_ = frame->shown;
         // Frame after frame while the flash is up, for where on the frames the screen's
-        // changes fall.
-        if (followFrames_)
-            server_->frames.notifyAt(frame->count + 1);
+        // changes fall: one asked for at a time, or every flash would add a request that is
+        // answered and asked again for good.
+        if (followFrames_ && frame->count >= askedFrame_) {
+            askedFrame_ = frame->count + 1;
+            server_->frames.notifyAt(askedFrame_);
+        }
     }
 }
 
@@ -247,7 +256,7 @@ bool TfScreen::ShowNow()
     confirmedAt_.reset();
     presentedAt_.reset();
     screenOnset_.reset();
-    screenShown_.reset();
+    screenFrames_ = 0;
     // Where the screen cannot be read back from X, the compositor's frames may be: copied from
     // the frame after this on, at a point of the text.
     if (*unreadable_ && !server_->screen)
@@ -259,6 +268,7 @@ bool TfScreen::ShowNow()
         server_->screen->start((QPointF(mapToGlobal(QPoint())) * devicePixelRatioF()).toPoint() + at);
     }
     followFrames_ = !readingScreen_;
+    askedFrame_ = 0;
     // The X server paints the picture as it maps the window: Qt need neither show it nor paint
     // it, which would cost more processor time than all the rest of a flash.
     const QPoint place = (QPointF(pos()) * devicePixelRatioF()).toPoint();
@@ -336,7 +346,7 @@ void TfScreen::HoldFor(int milliseconds)
         if (const auto period = timing_.period(); screenOnset_ && period) {
             const int frames = FlashTiming::frames(duration, *period);
             served(*screenOnset_ + (frames - 1) * *period + *period / 2,
-                   [&] { return FlashTiming::frameOf(*screenOnset_, *screenShown_, *period) >= frames; });
+                   [&] { return screenFrames_ >= frames; });
             return;
         }
     } else if (duration.count() > 0 && presenting_) {
@@ -374,6 +384,10 @@ void TfScreen::HideNow()
         if (readingScreen_)
             server_->screen->stop();
         readFrames();
+        if (presenting_) {
+            unmappedAt_ = unmapped;
+            timing_.pauseFrames();
+        }
         // When the screen lets go of the picture, for the next flashes to end that much early.
         if (confirmedAt_
             && kuvo::serveWindowSystemUntil(

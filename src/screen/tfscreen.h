@@ -7,6 +7,7 @@
 #include <QRgb>
 
 #include <chrono>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -94,12 +95,18 @@ private:
     bool presenting_ = false;
     std::optional<FlashTiming::Clock::time_point> presentedAt_;
     bool followFrames_ = false;
+    // The count of the frame last asked to be reported.
+    uint64_t askedFrame_ = 0;
+    // When the presented window was last taken down.
+    std::optional<FlashTiming::Clock::time_point> unmappedAt_;
     // Whether this flash counts the compositor's own frames, the colour of the point of the
-    // text they are copied at, and the first and last of them that showed it.
+    // text they are copied at, the first of them that showed it (when, and its count), and
+    // how many have been shown since, that one included.
     bool readingScreen_ = false;
     QRgb inkColour_ = 0;
     std::optional<FlashTiming::Clock::time_point> screenOnset_;
-    std::optional<FlashTiming::Clock::time_point> screenShown_;
+    uint64_t screenOnsetCount_ = 0;
+    int screenFrames_ = 0;
     FlashTiming timing_;
 };
 

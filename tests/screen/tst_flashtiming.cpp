@@ -110,7 +110,8 @@ private slots:
     }
 
     // The period over the frames reported: spans of a second and more weigh by their frames, so
-    // that a timer's lateness on one frame hardly counts.
+    // that a timer's lateness on one frame hardly counts. A count of -1 is a pause in the
+    // reports (the window taken down), over which nothing is measured.
     void period_data()
     {
         QTest::addColumn<QList<int>>("counts");
@@ -123,6 +124,10 @@ private slots:
             << QList<int>{0, 1, 60, 61, 120} << QList<double>{0, 17.9, 1000, 1016.7, 2000} << 16.667;
         QTest::newRow("a count that went back starts anew")
             << QList<int>{500, 501, 3, 4} << QList<double>{0, 20, 40, 46.9} << 6.9;
+        // XWayland counts on by a timer of its own while the window is down, or not at all.
+        QTest::newRow("a pause while the window was down")
+            << QList<int>{100, 101, 102, 103, -1, 105, 106, 107, 108}
+            << QList<double>{0, 16.3, 32.6, 48.9, 0, 1000, 1016.3, 1032.6, 1048.9} << 16.3;
     }
 
     void period()
@@ -132,8 +137,12 @@ private slots:
         QFETCH(double, period);
         FlashTiming timing;
         const Clock::time_point start = Clock::now();
-        for (qsizetype i = 0; i < counts.size(); ++i)
-            timing.recordFrame(uint64_t(counts[i]), start + ms(times[i]));
+        for (qsizetype i = 0; i < counts.size(); ++i) {
+            if (counts[i] < 0)
+                timing.pauseFrames();
+            else
+                timing.recordFrame(uint64_t(counts[i]), start + ms(times[i]));
+        }
         const auto got = timing.period();
         if (period < 0) {
             QVERIFY(!got);
@@ -144,29 +153,35 @@ private slots:
     }
 
     // The period over frames whose times alone are known (a compositor's copies of them),
-    // in milliseconds from the first: a frame no copy was made of is counted by the period,
-    // and a pause between flashes is not measured over.
+    // in milliseconds from the first, and the count given to the last, the first counted 1: a
+    // frame no copy was made of is counted by the period, and a pause between flashes is not
+    // measured over.
     void periodFromTimes_data()
     {
         QTest::addColumn<QList<double>>("times");
         QTest::addColumn<double>("period");
-        QTest::newRow("one frame") << QList<double>{0} << -1.0;
-        QTest::newRow("frame after frame") << QList<double>{0, 16.3, 32.6, 48.9, 65.2} << 16.3;
-        QTest::newRow("a frame not copied") << QList<double>{0, 16.3, 32.6, 65.2, 81.5} << 16.3;
+        QTest::addColumn<int>("last");
+        QTest::newRow("one frame") << QList<double>{0} << -1.0 << 1;
+        QTest::newRow("frame after frame") << QList<double>{0, 16.3, 32.6, 48.9, 65.2} << 16.3 << 5;
+        QTest::newRow("a frame not copied") << QList<double>{0, 16.3, 32.6, 65.2, 81.5} << 16.3 << 6;
+        QTest::newRow("uneven frames at 144 Hz") << QList<double>{0, 6.1, 14.2, 19.9, 27.5, 33.0} << 6.6 << 6;
         QTest::newRow("a pause between flashes")
             << QList<double>{0,       16.3,    32.6,    48.9,    65.2,    81.5,
                              1089.65, 1105.95, 1122.25, 1138.55, 1154.85, 1171.15}
-            << 16.3;
+            << 16.3 << 73;
     }
 
     void periodFromTimes()
     {
         QFETCH(QList<double>, times);
         QFETCH(double, period);
+        QFETCH(int, last);
         FlashTiming timing;
         const Clock::time_point start = Clock::now();
+        uint64_t count = 0;
         for (const double time : times)
-            timing.recordFrameAt(start + ms(time));
+            count = timing.recordFrameAt(start + ms(time));
+        QCOMPARE(count, uint64_t(last));
         const auto got = timing.period();
         if (period < 0) {
             QVERIFY(!got);
@@ -174,27 +189,6 @@ private slots:
         }
         QVERIFY(got);
         QVERIFY2(qAbs(msOf(*got) - period) < 0.01, qPrintable(QString::number(msOf(*got))));
-    }
-
-    // Which frame of a flash a frame is, in milliseconds from its first, at 16.3 ms a frame.
-    void frameOf_data()
-    {
-        QTest::addColumn<double>("shown");
-        QTest::addColumn<int>("frame");
-        QTest::newRow("the first") << 0.0 << 1;
-        QTest::newRow("the next") << 16.3 << 2;
-        QTest::newRow("the next, late") << 19.9 << 2;
-        QTest::newRow("the next, early") << 13.1 << 2;
-        QTest::newRow("the sixth, after jitter") << 82.4 << 6;
-        QTest::newRow("the twelfth") << 179.3 << 12;
-    }
-
-    void frameOf()
-    {
-        QFETCH(double, shown);
-        QFETCH(int, frame);
-        const Clock::time_point onset = Clock::now();
-        QCOMPARE(FlashTiming::frameOf(onset, onset + ms(shown), ms(16.3)), frame);
     }
 
     // Milliseconds from the maps to the reports of the frames that showed the picture, of
