@@ -76,6 +76,14 @@ private:
     bool composited_ = false;
     // Whether the screen cannot be read back (rootless XWayland), once known.
     std::optional<bool> unreadable_;
+    // Whether the window lies on an output that shows frames on a clock of its own, once known.
+    std::optional<bool> scannedOut_;
+    // Whether the X server draws the window straight into what such an output shows: no
+    // compositor paints the screen, and the X server keeps it (rootless XWayland does not).
+    bool scannedDirectly() const
+    {
+        return !composited_ && !unreadable_.value_or(true) && scannedOut_.value_or(false);
+    }
     // Shown by mapping it straight away, which Qt does not know of.
     bool mappedBehindQt_ = false;
     // What the window shows, for the message it was made for, here and in the X server.
@@ -107,6 +115,8 @@ private:
     std::optional<FlashTiming::Clock::time_point> screenOnset_;
     uint64_t screenOnsetCount_ = 0;
     int screenFrames_ = 0;
+    // How many frames have been reported since this flash's map was asked for.
+    int framesSinceMap_ = 0;
     FlashTiming timing_;
 };
 
