@@ -221,12 +221,9 @@ void TfScreen::readFrames()
         if (frame->presented)
             presentedAt_ = frame->shown;
         // Frame after frame while the flash is up, for where on the frames the screen's
-        // changes fall: one asked for at a time, or every flash would add a request that is
-        // answered and asked again for good.
-        if (followFrames_ && frame->count >= askedFrame_) {
-            askedFrame_ = frame->count + 1;
-            server_->frames.notifyAt(askedFrame_);
-        }
+        // changes fall.
+        if (followFrames_)
+            server_->frames.notifyAt(frame->count + 1);
     }
 }
 
@@ -279,7 +276,6 @@ bool TfScreen::ShowNow()
         server_->screen->start((QPointF(mapToGlobal(QPoint())) * devicePixelRatioF()).toPoint() + at);
     }
     followFrames_ = !readingScreen_;
-    askedFrame_ = 0;
     // The X server paints the picture as it maps the window: Qt need neither show it nor paint
     // it, which would cost more processor time than all the rest of a flash.
     const QPoint place = (QPointF(pos()) * devicePixelRatioF()).toPoint();

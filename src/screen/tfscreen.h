@@ -103,8 +103,6 @@ private:
     bool presenting_ = false;
     std::optional<FlashTiming::Clock::time_point> presentedAt_;
     bool followFrames_ = false;
-    // The count of the frame last asked to be reported.
-    uint64_t askedFrame_ = 0;
     // When the presented window was last taken down.
     std::optional<FlashTiming::Clock::time_point> unmappedAt_;
     // Whether this flash counts the compositor's own frames, the colour of the point of the
