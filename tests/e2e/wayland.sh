@@ -48,9 +48,9 @@ for duration in $durations; do
         frames=$(awk '$1 == "recorded" { print $3 }' <<<"$out")
         [ "$(grep -c . <<<"$frames")" = "$flashes" ] || fail "not $flashes flashes in the recording: $out"
         want=$(awk -v d="$duration" -v f="$frame" 'BEGIN { n = int(d / f + 0.5); print n < 1 ? 1 : n }')
-        # About one flash in twelve is a frame off, either way, which the program has not been
-        # able to tell from XWayland's reports (the first of a session most often): the count
-        # of most flashes, and none further off.
+        # The program counts the compositor's frames itself, and every flash has shown N of
+        # them here; the recorder, which is the judge, drops a frame of the compositor's when
+        # it falls behind (at 144 Hz it does): the count of most flashes, and none further off.
         median=$(sort -n <<<"$frames" | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }')
         [ "$median" = "$want" ] && awk -v n="$want" '$1 < n - 1 || $1 > n + 1 { bad = 1 } END { exit bad }' <<<"$frames" \
             || fail "at $duration ms, flashes of $(tr "\n" " " <<<"$frames")frames, not $want"
