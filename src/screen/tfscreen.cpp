@@ -367,10 +367,17 @@ void TfScreen::HoldFor(int milliseconds)
         served(mappedAt_ + 250ms, [this] { return screenOnset_.has_value(); });
         if (screenOnset_ && !timing_.period())
             served(*screenOnset_ + duration, [this] { return timing_.period().has_value(); });
-        if (const auto period = timing_.period(); screenOnset_ && period) {
-            const int frames = FlashTiming::frames(duration, *period);
-            served(*screenOnset_ + (frames - 1) * *period + *period / 2,
-                   [&] { return screenFrames_ >= frames; });
+        if (screenOnset_ && timing_.period()) {
+            // The count from the period as measured, again at every frame: the first flash
+            // starts from one or two frames, which the compositor's drawing spaces unevenly.
+            const auto frames = [&] { return FlashTiming::frames(duration, *timing_.period()); };
+            const auto last = [&] {
+                const auto period = *timing_.period();
+                return *screenOnset_ + (frames() - 1) * period + period / 2;
+            };
+            while (!served(last(), [&] { return screenFrames_ >= frames(); })
+                   && FlashTiming::Clock::now() < last()) {
+            }
             return;
         }
     } else if (duration.count() > 0 && presenting_) {
