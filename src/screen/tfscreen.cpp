@@ -183,7 +183,7 @@ bool TfScreen::samplesGone(const Samples &samples) const
     return !shown || pictureShown(*shown, samples.picture, samples.before) != PictureShown::Exactly;
 }
 
-void TfScreen::waitForScreen(FlashTiming::Clock::time_point by)
+void TfScreen::waitForScreen(FlashTiming::Clock::time_point by, unsigned news)
 {
     using namespace std::chrono_literals;
     // Looked at by the clock where nothing would tell of a change: where the server does not
@@ -192,7 +192,7 @@ void TfScreen::waitForScreen(FlashTiming::Clock::time_point by)
         by = std::min(by, FlashTiming::Clock::now() + 1ms);
     if (expected_ && !expected_->toward.empty())
         by = std::min(by, expected_->towardSince + TranslucentSettled);
-    kuvo::x11::waitForServer(by);
+    kuvo::x11::waitForServer(by, news);
 }
 
 void TfScreen::readFrames()
@@ -288,7 +288,10 @@ void TfScreen::HoldFor(int milliseconds)
                 readFrames();
                 return done();
             },
-            1ms, [this](FlashTiming::Clock::time_point by) { waitForScreen(by); });
+            1ms,
+            [this](FlashTiming::Clock::time_point by) {
+                waitForScreen(by, kuvo::x11::ServerNews::Frames | kuvo::x11::ServerNews::Screen);
+            });
     };
     // A flash of no time at all waits for nothing.
     if (duration.count() > 0 && expected_) {
@@ -344,7 +347,11 @@ void TfScreen::HideNow()
         if (confirmedAt_
             && kuvo::serveWindowSystemUntil(
                 QDeadlineTimer(100ms, Qt::PreciseTimer), [this] { return samplesGone(*expected_); }, 1ms,
-                [this](FlashTiming::Clock::time_point by) { waitForScreen(by); })) {
+                // The frames that come meanwhile wait for the next flash to take them in: a look
+                // at the screen for each would find nothing new.
+                [this](FlashTiming::Clock::time_point by) {
+                    waitForScreen(by, kuvo::x11::ServerNews::Screen);
+                })) {
             const auto gone = FlashTiming::Clock::now();
             timing_.recordEndLag(gone - unmapped);
             timing_.recordChange(gone);

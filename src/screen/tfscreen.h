@@ -58,9 +58,10 @@ private:
         bool unchanged = true;
     };
     const QImage &picture();
-    // Sleeps until the X server tells of a frame or a change of the screen, or until `by`, or
-    // until the screen must be looked at again by the clock.
-    void waitForScreen(FlashTiming::Clock::time_point by);
+    // Sleeps until the X server tells of a frame or a change of the screen (of the kinds of
+    // kuvo::x11::ServerNews in `news`), or until `by`, or until the screen must be looked at
+    // again by the clock.
+    void waitForScreen(FlashTiming::Clock::time_point by, unsigned news);
     // Takes in the frames the display has reported since the last call.
     void readFrames();
     // When the frame that first showed this flash's content was shown, where the display's

@@ -204,12 +204,11 @@ public:
         renotify_ = Renotify{window, count, at};
     }
 
-    // Sleeps until the server reports something (a frame, a change of the screen, of the
-    // compositor) or the time comes; true when something came. Nothing else wakes: not Qt's
-    // events, not its timers.
-    bool wait(Clock::time_point until)
+    // Sleeps until the server reports news of these kinds (ServerNews) or the time comes; true
+    // when some came. Nothing else wakes it: not Qt's events, not its timers.
+    bool wait(Clock::time_point until, unsigned news)
     {
-        if (take())
+        if (take() & news)
             return true;
         // What is asked for may be waiting to be sent.
         xcb_flush(c_);
@@ -222,7 +221,7 @@ public:
             }
             const timespec timeout = toTimespec(std::min(until, renotify_ ? renotify_->at : until) - now);
             const int ready = ppoll(&fd, 1, &timeout, nullptr);
-            if (ready > 0 && (take() || xcb_connection_has_error(c_)))
+            if (ready > 0 && ((take() & news) || xcb_connection_has_error(c_)))
                 return true;
             if (ready < 0 && errno != EINTR)
                 return false;
@@ -238,31 +237,35 @@ private:
                 long(std::chrono::duration_cast<std::chrono::nanoseconds>(d - seconds).count())};
     }
 
-    // Takes in every event read so far, and what the socket holds; true when there was any.
-    bool take()
+    // Takes in every event read so far, and what the socket holds; what there was.
+    unsigned take()
     {
-        bool any = false;
+        unsigned news = 0;
         while (auto event = reply(xcb_poll_for_event(c_))) {
-            any = true;
             const uint8_t type = event->response_type & 0x7f;
             if (type == XCB_GE_GENERIC && presentOpcode_
                 && reinterpret_cast<const xcb_ge_generic_event_t *>(event.get())->extension
                        == presentOpcode_) {
                 const auto *complete =
                     reinterpret_cast<const xcb_present_complete_notify_event_t *>(event.get());
-                if (complete->event_type == XCB_PRESENT_EVENT_COMPLETE_NOTIFY)
+                if (complete->event_type == XCB_PRESENT_EVENT_COMPLETE_NOTIFY) {
                     completions_.push_back(*complete);
+                    news |= ServerNews::Frames;
+                }
             } else if (xfixesEvents_ && type == xfixesEvents_ + XCB_XFIXES_SELECTION_NOTIFY) {
                 const auto *notify =
                     reinterpret_cast<const xcb_xfixes_selection_notify_event_t *>(event.get());
-                if (notify->selection == watchedSelection_)
+                if (notify->selection == watchedSelection_) {
                     owned_ = notify->subtype == XCB_XFIXES_SELECTION_EVENT_SET_SELECTION_OWNER
                              && notify->owner != XCB_WINDOW_NONE;
+                    news |= ServerNews::Screen;
+                }
+            } else if (damageEvents_ && type == damageEvents_ + XCB_DAMAGE_NOTIFY) {
+                news |= ServerNews::Screen;
             }
-            // Damage's reports only wake the wait; errors of requests without replies are
-            // of no use to anyone here.
+            // Errors of requests without replies are of no use to anyone here.
         }
-        return any;
+        return news;
     }
 
     xcb_connection_t *c_;
@@ -329,10 +332,10 @@ void handBack(unsigned long window)
     xcb_change_window_attributes(qt, xcb_window_t(window), XCB_CW_EVENT_MASK, &events);
 }
 
-bool waitForServer(std::chrono::steady_clock::time_point until)
+bool waitForServer(std::chrono::steady_clock::time_point until, unsigned news)
 {
     FlashConnection *own = FlashConnection::get();
-    return own && own->wait(until);
+    return own && own->wait(until, news);
 }
 
 bool watchScreen()

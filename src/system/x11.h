@@ -35,11 +35,19 @@ void handBack(unsigned long window);
 // Returns once the X server has handled every request of the flash's connection sent before it.
 void flashRoundTrip();
 
-// Sleeps until the X server reports something to the flash's connection (a frame of a
-// FrameClock, a change of the screen once watchScreen() holds, a change of compositor) or the
-// time comes, whichever is first; true when something came. Qt's events and timers do not
-// wake it: they wait for the program's loop.
-bool waitForServer(std::chrono::steady_clock::time_point until);
+// What the X server may tell the flash's connection.
+namespace ServerNews {
+// A frame of a FrameClock.
+constexpr unsigned Frames = 1;
+// A change of the screen once watchScreen() holds, or of the compositor.
+constexpr unsigned Screen = 2;
+} // namespace ServerNews
+
+// Sleeps until the X server tells the flash's connection news of these kinds or the time comes,
+// whichever is first; true when some came. Qt's events and timers do not wake it: they wait for
+// the program's loop.
+bool waitForServer(std::chrono::steady_clock::time_point until,
+                   unsigned news = ServerNews::Frames | ServerNews::Screen);
 
 // Has every change of the screen after a look through screenPixels() end waitForServer(),
 // where the server can tell them (Damage); false where it cannot, and the screen must be looked
