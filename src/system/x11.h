@@ -111,9 +111,7 @@ public:
     // frame that first shows it is reported. The window keeps no background, which the screen
     // could show a frame before the presented picture. False off X11.
     bool mapPresenting(QPoint at, const ServerPicture &picture);
-    // Asks for the frame of this count, or the next one, to be reported when it is shown. The
-    // next frame is asked for with the flash's next request (a map), or before waitForServer()
-    // sleeps.
+    // Asks for the frame of this count, or the next one, to be reported when it is shown.
     void notifyAt(uint64_t count);
     void notifyNext();
     // The next frame reported, without waiting; nothing when none has come in.
@@ -130,7 +128,8 @@ private:
 
 // Maps a window above every other one at this place of the screen (in its pixels), behind the
 // toolkit's back: for a window that needs none of its painting, its picture being its
-// background. False off X11.
+// background. The request goes with the next flashRoundTrip(), which waits for it. False off
+// X11.
 bool mapAbove(unsigned long window, QPoint at);
 
 // Takes a window off the screen at once, ahead of the toolkit's own bookkeeping for hiding it:
@@ -155,6 +154,11 @@ private:
 // a compositor, what it has painted), in one round trip; nothing off X11 or on an error. Once
 // watchScreen() holds, a change after the look ends waitForServer().
 std::optional<std::vector<QRgb>> screenPixels(const std::vector<QPoint> &points);
+
+// Whether this point of the screen (in its pixels) lies on an output that shows frames on a
+// clock of its own: RandR has a CRTC there driving a mode with a refresh rate. A server with
+// no display behind it (Xvfb) gives its modes none.
+bool scannedOutAt(QPoint at);
 
 // Whether the X display that DISPLAY names can be opened, and has the screen it names.
 bool displayReachable();
