@@ -189,6 +189,8 @@ public:
     // Present's reports of frames, in the order they came.
     std::optional<xcb_present_complete_notify_event_t> nextCompletion(uint32_t eventContext)
     {
+        // Where the frames are looked for by the clock, without a wait here.
+        renotifyWhenDue(Clock::now());
         take();
         while (!completions_.empty()) {
             const auto event = completions_.front();
@@ -215,11 +217,7 @@ public:
         xcb_flush(c_);
         pollfd fd{xcb_get_file_descriptor(c_), POLLIN, 0};
         for (auto now = Clock::now(); now < until; now = Clock::now()) {
-            if (renotify_ && renotify_->at <= now) {
-                xcb_present_notify_msc(c_, renotify_->window, 0, renotify_->count, 0, 0);
-                xcb_flush(c_);
-                renotify_.reset();
-            }
+            renotifyWhenDue(now);
             const timespec timeout = toTimespec(std::min(until, renotify_ ? renotify_->at : until) - now);
             const int ready = ppoll(&fd, 1, &timeout, nullptr);
             if (ready > 0 && ((take() & news) || xcb_connection_has_error(c_)))
@@ -231,6 +229,15 @@ public:
     }
 
 private:
+    void renotifyWhenDue(Clock::time_point now)
+    {
+        if (renotify_ && renotify_->at <= now) {
+            xcb_present_notify_msc(c_, renotify_->window, 0, renotify_->count, 0, 0);
+            xcb_flush(c_);
+            renotify_.reset();
+        }
+    }
+
     static timespec toTimespec(Clock::duration d)
     {
         const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(d);
