@@ -151,6 +151,11 @@ std::optional<TfScreen::Samples> TfScreen::samples()
 
 bool TfScreen::samplesOnScreen(Samples &samples) const
 {
+    // Nothing new to see: woken by a frame, or by the clock, while the screen stayed as it was
+    // at the last look, which did not show the picture (a translucent one is looked at again,
+    // to see whether it has stayed long enough).
+    if (screenWatched_ && samples.toward.empty() && !kuvo::x11::screenChangedSinceLook())
+        return false;
     const auto shown = kuvo::x11::screenPixels(samples.points);
     samples.unchanged = shown && sameColours(*shown, samples.before);
     if (!shown)

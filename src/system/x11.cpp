@@ -184,6 +184,13 @@ public:
     {
         if (damage_)
             xcb_damage_subtract(c_, damage_, XCB_NONE, XCB_NONE);
+        changedSinceLook_ = false;
+    }
+    // Whether the screen may have changed since the last look.
+    bool changedSinceLook()
+    {
+        take();
+        return !damage_ || changedSinceLook_;
     }
 
     // Present's reports of frames, in the order they came.
@@ -269,6 +276,7 @@ private:
                     news |= ServerNews::Screen;
                 }
             } else if (damageEvents_ && type == damageEvents_ + XCB_DAMAGE_NOTIFY) {
+                changedSinceLook_ = true;
                 news |= ServerNews::Screen;
             }
             // Errors of requests without replies are of no use to anyone here.
@@ -284,6 +292,7 @@ private:
     xcb_atom_t watchedSelection_ = XCB_ATOM_NONE;
     bool owned_ = false;
     xcb_damage_damage_t damage_ = 0;
+    bool changedSinceLook_ = true;
     std::deque<xcb_present_complete_notify_event_t> completions_;
     struct Renotify {
         xcb_window_t window;
@@ -350,6 +359,12 @@ bool watchScreen()
 {
     FlashConnection *own = FlashConnection::get();
     return own && own->watchScreen();
+}
+
+bool screenChangedSinceLook()
+{
+    FlashConnection *own = FlashConnection::get();
+    return !own || own->changedSinceLook();
 }
 
 void keepContentWhenCovered(unsigned long window)

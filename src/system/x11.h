@@ -53,6 +53,9 @@ bool waitForServer(std::chrono::steady_clock::time_point until,
 // where the server can tell them (Damage); false where it cannot, and the screen must be looked
 // at by the clock.
 bool watchScreen();
+// Whether the screen may have changed since the last screenPixels(): always true unless
+// watchScreen() holds.
+bool screenChangedSinceLook();
 
 // Has the X server keep what a window shows while another window covers it, and put it back
 // itself when uncovered, instead of having the window's program repaint it (where the server
