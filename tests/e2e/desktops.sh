@@ -111,8 +111,8 @@ wait_for() {
 # Xvfb takes the first display whose abstract socket no other server holds (it takes no lock
 # file with -displayfd). It must not reset when its last client leaves, as it does by default:
 # that client is the probe here, and a reset drops a client that is connecting at that moment
-# (a desktop started next would find no server), and, where the server's socket file has been
-# replaced, leaves the next client waiting for an answer that never comes.
+# (a desktop started next would find no server), and, where the server's socket file has gone
+# in the meantime, leaves the next client waiting for an answer that never comes.
 # shellcheck disable=SC2034 # xvfb_pid, for the caller
 start_xvfb() {
     local fbdir=()
