@@ -350,7 +350,11 @@ void TfScreen::HideNow()
         // it is blacked out as well; a compositor repaints them itself, and a black window
         // there would only be seen.
         const auto unmapped = FlashTiming::Clock::now();
-        kuvo::x11::takeDown(winId(), !composited_);
+        // Moved off the screen first only where the screen is a Wayland compositor's.
+        std::optional<QPoint> movedOffFrom;
+        if (presenting_)
+            movedOffFrom = (QPointF(pos()) * devicePixelRatioF()).toPoint();
+        kuvo::x11::takeDown(winId(), !composited_, movedOffFrom);
         readFrames();
         // When the screen lets go of the picture, for the next flashes to end that much early.
         if (confirmedAt_
