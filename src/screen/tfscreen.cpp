@@ -452,7 +452,11 @@ void TfScreen::HideNow()
         // it is blacked out as well; a compositor repaints them itself, and a black window
         // there would only be seen.
         const auto unmapped = FlashTiming::Clock::now();
-        kuvo::x11::takeDown(winId(), !composited_);
+        // Moved off the screen first only where the screen is a Wayland compositor's.
+        std::optional<QPoint> movedOffFrom;
+        if (presenting_ || readingScreen_)
+            movedOffFrom = (QPointF(pos()) * devicePixelRatioF()).toPoint();
+        kuvo::x11::takeDown(winId(), !composited_, movedOffFrom);
         if (readingScreen_)
             server_->screen->stop();
         readFrames();
