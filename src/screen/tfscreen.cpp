@@ -180,15 +180,19 @@ bool TfScreen::samplesGone(const Samples &samples) const
 
 void TfScreen::readFrames()
 {
+    bool read = false;
     while (const auto frame = server_->frames.nextFrame()) {
+        read = true;
         timing_.recordFrame(frame->count, frame->shown);
         if (frame->presented)
             presentedAt_ = frame->shown;
-        // Frame after frame while the flash is up, for where on the frames the screen's
-        // changes fall.
-        if (followFrames_)
-            server_->frames.notifyAt(frame->count + 1);
     }
+    // Frame after frame while the flash is up, for where on the frames the screen's changes
+    // fall: the next frame from now, once for all the reports read. A count already past is
+    // answered at once with the time of the asking, off the frames (Xvfb); one request for each
+    // report read would multiply with every report that came twice.
+    if (read && followFrames_)
+        server_->frames.notifyNext();
 }
 
 std::optional<FlashTiming::Clock::time_point> TfScreen::frameOnset() const
@@ -217,6 +221,8 @@ bool TfScreen::ShowNow()
         unreadable_ = !expected_ && !kuvo::x11::screenPixels({QPoint()});
     confirmedAt_.reset();
     presentedAt_.reset();
+    // What the last flash asked for came after it ended: frames of then, not of this flash.
+    readFrames();
     followFrames_ = true;
     // The X server paints the picture as it maps the window: Qt need neither show it nor paint
     // it, which would cost more processor time than all the rest of a flash.
@@ -282,6 +288,13 @@ void TfScreen::HoldFor(int milliseconds)
             served(mappedAt_ + 250ms, [&] { return look() || !expected_->unchanged; });
         if (seen) {
             confirmedAt_ = FlashTiming::Clock::now();
+            // The frame that showed it may be reported only now: the change is placed on the
+            // frames from the last one.
+            readFrames();
+            // A window's first map costs a compositor more than any later change.
+            if (mappedBefore_)
+                timing_.recordLatency(*confirmedAt_ - mappedAt_);
+            mappedBefore_ = true;
             timing_.recordChange(*confirmedAt_);
         }
     } else if (duration.count() > 0 && presenting_) {
@@ -300,8 +313,11 @@ void TfScreen::HoldFor(int milliseconds)
         // flashes, half a frame before it in 9 of 24).
         const auto shown =
             presentedAt_ ? timing_.presentedOnset(mappedAt_, *presentedAt_, *period) + *period / 2 : *onset;
-        end = FlashTiming::frameEnd(shown, FlashTiming::frames(duration, *period), *period,
-                                    timing_.expectedEndLag(*period / 2));
+        // Where the picture was presented, the frame reported is the one its changes reach.
+        const auto latency = presentedAt_
+                                 ? FlashTiming::Clock::duration::zero()
+                                 : timing_.latency(*period).value_or(FlashTiming::Clock::duration::zero());
+        end = FlashTiming::frameEnd(shown, FlashTiming::frames(duration, *period), *period, latency);
     }
     kuvo::serveWindowSystemUntil(QDeadlineTimer(end, Qt::PreciseTimer), [] { return false; });
 }
@@ -316,6 +332,8 @@ void TfScreen::HideNow()
         // there would only be seen.
         const auto unmapped = FlashTiming::Clock::now();
         kuvo::x11::takeDown(winId(), !composited_);
+        // No frame asked for past the unmap: the next flash would read it as one of its own.
+        followFrames_ = false;
         readFrames();
         // When the screen lets go of the picture, for the next flashes to end that much early.
         if (confirmedAt_
@@ -323,6 +341,8 @@ void TfScreen::HideNow()
                 QDeadlineTimer(100ms, Qt::PreciseTimer), [this] { return samplesGone(*expected_); }, 1ms)) {
             const auto gone = FlashTiming::Clock::now();
             timing_.recordEndLag(gone - unmapped);
+            timing_.recordLatency(gone - unmapped);
+            readFrames();
             timing_.recordChange(gone);
         }
     }

@@ -92,6 +92,8 @@ private:
     bool presenting_ = false;
     std::optional<FlashTiming::Clock::time_point> presentedAt_;
     bool followFrames_ = false;
+    // Whether the window was seen on the screen before this flash.
+    bool mappedBefore_ = false;
     FlashTiming timing_;
 };
 
