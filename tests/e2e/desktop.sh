@@ -38,7 +38,8 @@ if desktop_frame_clocked "$desktop"; then
     frames=$(grep -v '^#' "$work/trial/flashes" | awk '$5 == 0 { print $2 }' | tail -n +5)
     awk '$1 < 33.33 - 4.17 || $1 > 33.33 + 4.17 { bad = 1 } END { exit bad }' <<<"$frames" \
         || fail "after the fourth flash, not two frames of 60 Hz each: $(tr "\n" " " <<<"$frames")"
-    low=$((duration - 9)) high=$((duration + 11))
+    # The first four, by the clock, two frames or three, as near them.
+    low=29.16 high=54.17
 elif desktop_composited "$desktop"; then
     low=$((duration - 9)) high=$((duration + 9))
     awk "BEGIN { exit !($black <= 16) }" || fail "a flash showed the window without its text for $black ms"
