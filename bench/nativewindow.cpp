@@ -1,8 +1,9 @@
 // A user's other program on a Wayland session: a native Wayland window, fullscreen when asked,
 // as a video, a game or a presentation is, that reports on stdout when it has the keyboard
 // focus ("focused"), when it loses it ("focus-out") and every key that reaches it ("key" and
-// its text), one line each, until it is killed; and when it has first been painted
-// ("painted"), for a compositor without a keyboard, which gives no window the focus.
+// its text; "key " alone for a key without text, such as Shift), one line each, until it is
+// killed; and when it has first been painted ("painted"), for a compositor without a keyboard,
+// which gives no window the focus.
 //
 //   QT_QPA_PLATFORM=wayland nativewindow [fullscreen]
 #include <QApplication>

@@ -184,6 +184,8 @@ void TfScreen::readFrames()
     while (const auto frame = server_->frames.nextFrame()) {
         read = true;
         timing_.recordFrame(frame->count, frame->shown);
+        if (followFrames_)
+            ++framesSinceMap_;
         if (frame->presented)
             presentedAt_ = frame->shown;
     }
@@ -197,6 +199,8 @@ void TfScreen::readFrames()
 
 std::optional<FlashTiming::Clock::time_point> TfScreen::frameOnset() const
 {
+    if (scannedDirectly())
+        return mappedAt_;
     if (presentedAt_)
         return presentedAt_;
     // What is seen on the screen counts where it has been seen to change on the frame clock.
@@ -213,6 +217,9 @@ bool TfScreen::ShowNow()
     // Where the window will be, before the screen there is read.
     placeOnce();
     composited_ = server_->compositor.running();
+    // Once: the window keeps its place, and the output under it its clock.
+    if (!scannedOut_)
+        scannedOut_ = kuvo::x11::scannedOutAt((QPointF(geometry().center()) * devicePixelRatioF()).toPoint());
     picture();
     const kuvo::x11::ServerPicture &background = server_->background;
     background.setAsBackground(winId());
@@ -221,22 +228,40 @@ bool TfScreen::ShowNow()
         unreadable_ = !expected_ && !kuvo::x11::screenPixels({QPoint()});
     confirmedAt_.reset();
     presentedAt_.reset();
-    // What the last flash asked for came after it ended: frames of then, not of this flash.
+    // What the last flash asked for and came after it, so that this one counts its own.
     readFrames();
+    framesSinceMap_ = 0;
     followFrames_ = true;
     // The X server paints the picture as it maps the window: Qt need neither show it nor paint
     // it, which would cost more processor time than all the rest of a flash.
     const QPoint place = (QPointF(pos()) * devicePixelRatioF()).toPoint();
     // Where the screen cannot be read back, the frame that shows the picture is the one
     // Present reports for it; elsewhere the next frame tells where the frames fall.
-    if (expected_)
+    if (expected_ || scannedDirectly())
         server_->frames.notifyNext();
+    // Counted by the clock, the frames are as long as the period measured before: the first
+    // flash waits for a few frames, over which the lateness of a report is spread thin.
+    if (scannedDirectly() && !timing_.period()) {
+        constexpr int FramesMeasured = 6;
+        kuvo::serveWindowSystemUntil(
+            QDeadlineTimer(150ms, Qt::PreciseTimer),
+            [this] {
+                readFrames();
+                return framesSinceMap_ > FramesMeasured;
+            },
+            1ms);
+        framesSinceMap_ = 0;
+    }
     presenting_ = *unreadable_ && server_->frames.mapPresenting(place, background);
+    const auto requested = FlashTiming::Clock::now();
     if (presenting_ || (!background.isNull() && kuvo::x11::mapAbove(winId(), place))) {
         // Counted once the X server has mapped it, and painted it: that takes it a fraction of
-        // a millisecond, counting from the request would shorten every flash by it.
+        // a millisecond, counting from the request would shorten every flash by it. Where the
+        // screen's frames are counted by the clock, from the request, as the unmap is: the
+        // window is then mapped for the whole frames to within the time the server takes to
+        // start on a request.
         kuvo::x11::roundTrip();
-        mappedAt_ = FlashTiming::Clock::now();
+        mappedAt_ = scannedDirectly() ? requested : FlashTiming::Clock::now();
         mappedBehindQt_ = true;
         return true;
     }
@@ -306,8 +331,16 @@ void TfScreen::HoldFor(int milliseconds)
     // lasts, and ends by the clock if it does not come.
     if (onset && !timing_.period())
         served(*onset + duration, [this] { return timing_.period().has_value(); });
+    // Counted by the clock, the frames are as long as the period measured up to this flash's
+    // first, a second or more after the frames of the last one.
+    if (onset && scannedDirectly())
+        served(*onset + duration, [this] { return framesSinceMap_ > 0; });
     FlashTiming::Clock::time_point end = timing_.end(mappedAt_, confirmedAt_, duration);
-    if (const auto period = timing_.period(); onset && period) {
+    if (const auto period = timing_.period(); onset && period && scannedDirectly()) {
+        // The screen shows each of its lines once a period, whenever in the period the window
+        // was mapped: mapped for whole periods, it is on every line for as many frames.
+        end = mappedAt_ + FlashTiming::frames(duration, *period) * *period;
+    } else if (onset && period) {
         // XWayland reports the frame half a frame before the compositor's own recording shows
         // the picture (sway at 60 Hz: ending on its boundary gave the count in 44 of 48
         // flashes, half a frame before it in 9 of 24).

@@ -73,6 +73,14 @@ private:
     bool composited_ = false;
     // Whether the screen cannot be read back (rootless XWayland), once known.
     std::optional<bool> unreadable_;
+    // Whether the window lies on an output that shows frames on a clock of its own, once known.
+    std::optional<bool> scannedOut_;
+    // Whether the X server draws the window straight into what such an output shows: no
+    // compositor paints the screen, and the X server keeps it (rootless XWayland does not).
+    bool scannedDirectly() const
+    {
+        return !composited_ && !unreadable_.value_or(true) && scannedOut_.value_or(false);
+    }
     // Shown by mapping it straight away, which Qt does not know of.
     bool mappedBehindQt_ = false;
     // What the window shows, for the message it was made for, here and in the X server.
@@ -92,6 +100,8 @@ private:
     bool presenting_ = false;
     std::optional<FlashTiming::Clock::time_point> presentedAt_;
     bool followFrames_ = false;
+    // How many frames have been reported since this flash's map was asked for.
+    int framesSinceMap_ = 0;
     // Whether the window was seen on the screen before this flash.
     bool mappedBefore_ = false;
     FlashTiming timing_;

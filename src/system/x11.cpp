@@ -7,6 +7,7 @@
 #include "xcb.h"
 
 #include <xcb/present.h>
+#include <xcb/randr.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -320,6 +321,39 @@ std::optional<std::vector<QRgb>> screenPixels(const std::vector<QPoint> &points)
     if (!complete)
         return std::nullopt;
     return colours;
+}
+
+bool scannedOutAt(QPoint at)
+{
+    xcb_connection_t *c = connection();
+    const xcb_screen_t *screen = defaultScreenOf(c);
+    const xcb_query_extension_reply_t *extension =
+        screen ? xcb_get_extension_data(c, &xcb_randr_id) : nullptr;
+    if (!extension || !extension->present)
+        return false;
+    // The current configuration, without probing the outputs again, is RandR 1.3's.
+    const auto version = reply(xcb_randr_query_version_reply(c, xcb_randr_query_version(c, 1, 3), nullptr));
+    if (!version || (version->major_version == 1 && version->minor_version < 3))
+        return false;
+    const auto resources = reply(xcb_randr_get_screen_resources_current_reply(
+        c, xcb_randr_get_screen_resources_current(c, screen->root), nullptr));
+    if (!resources)
+        return false;
+    const xcb_randr_crtc_t *crtcs = xcb_randr_get_screen_resources_current_crtcs(resources.get());
+    const xcb_randr_mode_info_t *modes = xcb_randr_get_screen_resources_current_modes(resources.get());
+    const int modeCount = xcb_randr_get_screen_resources_current_modes_length(resources.get());
+    for (int i = 0; i < xcb_randr_get_screen_resources_current_crtcs_length(resources.get()); ++i) {
+        const auto crtc = reply(xcb_randr_get_crtc_info_reply(
+            c, xcb_randr_get_crtc_info(c, crtcs[i], resources->config_timestamp), nullptr));
+        if (!crtc || crtc->mode == XCB_NONE || at.x() < crtc->x || at.y() < crtc->y
+            || at.x() >= crtc->x + crtc->width || at.y() >= crtc->y + crtc->height)
+            continue;
+        const auto *mode = std::find_if(modes, modes + modeCount,
+                                        [&](const xcb_randr_mode_info_t &m) { return m.id == crtc->mode; });
+        if (mode != modes + modeCount && mode->dot_clock != 0 && mode->htotal != 0 && mode->vtotal != 0)
+            return true;
+    }
+    return false;
 }
 
 bool displayReachable()

@@ -110,6 +110,11 @@ private:
 // a compositor, what it has painted), in one round trip; nothing off X11 or on an error.
 std::optional<std::vector<QRgb>> screenPixels(const std::vector<QPoint> &points);
 
+// Whether this point of the screen (in its pixels) lies on an output that shows frames on a
+// clock of its own: RandR has a CRTC there driving a mode with a refresh rate. A server with
+// no display behind it (Xvfb) gives its modes none.
+bool scannedOutAt(QPoint at);
+
 // Whether the X display that DISPLAY names can be opened, and has the screen it names.
 bool displayReachable();
 

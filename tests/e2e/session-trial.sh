@@ -125,9 +125,15 @@ sway | sway-144)
     pids+=("$typist_pid")
     ;;
 mutter-wayland)
-    "$tools/remotekeys" "$work/stop" >"$work/typed" 2>"$work/remotekeys.err" &
+    "$tools/remotekeys" "$work/stop" "$work/ready" >"$work/typed" 2>"$work/remotekeys.err" &
     pids+=($!)
     typist_pid=$!
+    # Its keyboard is new to the seat, and the window gets no key until its client has asked
+    # for that keyboard: a letter pressed before then is lost to it (one run in ten, the first
+    # letter, under load). The letters wait for a Shift seen in the window.
+    wait_for 10 grep -qx 'key ' "$work/native" \
+        || error "no key reached the native window: $(head -n2 "$work/remotekeys.err")"
+    touch "$work/ready"
     ;;
 esac
 
