@@ -69,7 +69,7 @@ public:
 
 private:
     // The last few values added.
-    template <class T> class Recent {
+    template <class T, std::size_t Kept = 7> class Recent {
     public:
         void add(T value)
         {
@@ -80,14 +80,15 @@ private:
         const T &operator[](std::size_t i) const { return values_[i]; }
 
     private:
-        static constexpr std::size_t Kept = 7;
         std::array<T, Kept> values_{};
         std::size_t added_ = 0;
     };
     static std::optional<Clock::duration> median(const Recent<Clock::duration> &values);
 
     Recent<Clock::duration> lags_;
-    Recent<Clock::duration> latencies_;
+    // Longer: the flashes come at much the same point of a frame when the interval is whole
+    // frames long, and the changes that bound the latency most closely are few.
+    Recent<Clock::duration, 15> latencies_;
     // From the map to the report of the frame that showed a presented picture.
     Recent<Clock::duration> presentations_;
     struct Frame {

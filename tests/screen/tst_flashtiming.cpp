@@ -124,8 +124,15 @@ private slots:
         QTest::newRow("all alike") << QList<double>{18.0, 18.0, 18.0} << 10.0;
         // A change a busy compositor showed a frame late says nothing of the latency.
         QTest::newRow("one a frame late") << QList<double>{10.0, 12.0, 36.0, 14.0, 18.0, 19.0, 17.0} << 6.5;
-        QTest::newRow("only the last seven")
+        QTest::newRow("a latency that changed")
             << QList<double>{40.0, 40.0, 40.0, 3.0, 5.0, 4.0, 9.0, 12.0, 18.0, 15.0} << 2.5;
+        // A second of flashes at one point of the frame: the change that bounded it is kept.
+        QTest::newRow("one change at another point")
+            << QList<double>{20.0, 10.0, 10.0, 10.0, 10.0, 10.0, 10.0, 10.0, 10.0, 10.0} << 7.0;
+        QTest::newRow("only the last fifteen")
+            << QList<double>{20.0, 10.0, 10.0, 10.0, 10.0, 10.0, 10.0, 10.0,
+                             10.0, 10.0, 10.0, 10.0, 10.0, 10.0, 10.0, 10.0}
+            << 2.0;
         QTest::newRow("quicker than a frame") << QList<double>{1.0, 3.0, 9.0, 16.0, 5.0} << 0.5;
     }
 
