@@ -66,7 +66,9 @@ socket_files() {
 
 # Ends every program started so far, and what they started. A program that cannot end cleanly
 # leaves its socket behind (such as the session bus that D-Bus starts for a program on a
-# display without one, which inherits the program's blocked SIGTERM): those go too.
+# display without one, which inherits the program's blocked SIGTERM): those go too. An X
+# server's socket stays: the server removes its own as it ends, and the next server to take
+# the display, maybe another test's, may have made that file anew by then.
 stop_all() {
     local sockets
     # shellcheck disable=SC2046 # a list of process ids
@@ -83,6 +85,7 @@ stop_all() {
     pids=()
     end_marked "KUVO_SCRATCH=$work" || return 1
     for socket in $sockets; do
+        [[ $socket != /tmp/.X11-unix/* ]] || continue
         [ ! -S "$socket" ] || rm -f "$socket"
     done
 }
@@ -104,29 +107,27 @@ wait_for() {
 }
 
 # Starts Xvfb, with its frame buffer in FOLDER when one is given, exports its DISPLAY and sets
-# xvfb_pid.
-# It is counted as started once it answers; one that ends as it starts, finding its display
-# held by another server ("Server is already active"), is started again on the next free one.
+# xvfb_pid. It is counted as started once it answers.
+# Xvfb takes the first display whose abstract socket no other server holds (it takes no lock
+# file with -displayfd). It must not reset when its last client leaves, as it does by default:
+# that client is the probe here, and a reset drops a client that is connecting at that moment
+# (a desktop started next would find no server), and, where the server's socket file has gone
+# in the meantime, leaves the next client waiting for an answer that never comes.
 # shellcheck disable=SC2034 # xvfb_pid, for the caller
 start_xvfb() {
-    local fbdir=() attempt
+    local fbdir=()
     [ -n "${1:-}" ] && fbdir=(-fbdir "$1")
-    for attempt in 1 2 3 4 5; do
-        rm -f "$work/display"
-        Xvfb -displayfd 5 -screen 0 1280x1024x24 "${fbdir[@]}" -nolisten tcp 5>"$work/display" \
-            2>"$work/xvfb.log" &
-        local pid=$!
-        pids+=("$pid")
-        wait_for 10 test -s "$work/display" || { echo "Xvfb did not start" >&2; return 1; }
-        DISPLAY=":$(head -n1 "$work/display")"
-        export DISPLAY
-        wait_for 10 sh -c "xdpyinfo >/dev/null 2>&1 || ! kill -0 $pid" && kill -0 "$pid" 2>/dev/null \
-            && xvfb_pid=$pid && return 0
-        grep -q "already active" "$work/xvfb.log" \
-            || { echo "Xvfb ended on $DISPLAY: $(tail -n3 "$work/xvfb.log")" >&2; return 1; }
-        echo "Xvfb found $DISPLAY held by another server (attempt $attempt); again" >&2
-    done
-    return 1
+    rm -f "$work/display"
+    Xvfb -displayfd 5 -screen 0 1280x1024x24 "${fbdir[@]}" -nolisten tcp -noreset 5>"$work/display" \
+        2>"$work/xvfb.log" &
+    local pid=$!
+    pids+=("$pid")
+    wait_for 10 test -s "$work/display" || { echo "Xvfb did not start: $(tail -n3 "$work/xvfb.log")" >&2; return 1; }
+    DISPLAY=":$(head -n1 "$work/display")"
+    export DISPLAY
+    wait_for 10 sh -c "xdpyinfo >/dev/null 2>&1 || ! kill -0 $pid" && kill -0 "$pid" 2>/dev/null \
+        || { echo "Xvfb ended on $DISPLAY: $(tail -n3 "$work/xvfb.log")" >&2; return 1; }
+    xvfb_pid=$pid
 }
 
 # Every desktop, in the benchmark's order.

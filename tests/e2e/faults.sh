@@ -378,8 +378,6 @@ for row in xkilled xkilledfailing; do
         wait_focused Quorvane
         kill "$xvfb_pid"
         wait_end 1
-        # Gone, lock and all, before the next row starts a server of its own.
-        wait "$xvfb_pid" || true
         printf 'caf\351 8-bit\r\nmix\342\202\254 and \351\r\nsaved without X\r\n' >"$work/expected"
         same_bytes "$folder/messages.txt" "$work/expected"
         grep -q 'Message="saved without X"' "$folder/dreb.ini" || fail "$row: dreb.ini not saved"
@@ -390,8 +388,6 @@ for row in xkilled xkilledfailing; do
         mkfifo "$folder/dreb.ini"
         kill "$xvfb_pid"
         wait_end 1
-        # Gone, lock and all, before the next row starts a server of its own.
-        wait "$xvfb_pid" || true
         same_bytes "$folder/messages.txt" "$work/expected"
         [ -p "$folder/dreb.ini" ] || fail "$row: the pipe was replaced"
         # Saved, and reported, while the program was whole: before Qt's X11 plug-in, which

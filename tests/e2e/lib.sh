@@ -15,21 +15,9 @@ fail() {
 
 # Xvfb, with its frame buffer in FOLDER when one is given, and a desktop (openbox unless
 # one is named).
-# With many servers starting and ending at once (the suite in parallel), a desktop now and
-# then finds no server on the display Xvfb reported ("Failed to open the display"); the
-# server and the desktop are started again then, on a display of their own.
 start_x() {
-    local attempt
-    for attempt in 1 2 3; do
-        start_xvfb "${1:-}" || fail "Xvfb did not start"
-        start_desktop "${2:-openbox}" && return 0
-        grep -q "Failed to open the display" "$work/desktop.log" || fail "${2:-openbox} did not start"
-        echo "${2:-openbox} found no server on $DISPLAY (attempt $attempt); again" >&2
-        kill "$xvfb_pid" 2>/dev/null || true
-        wait "$xvfb_pid" 2>/dev/null || true
-        : >"$work/desktop.log"
-    done
-    fail "${2:-openbox} did not start"
+    start_xvfb "${1:-}" || fail "Xvfb did not start"
+    start_desktop "${2:-openbox}" || fail "${2:-openbox} did not start"
 }
 
 # Starts kuvo in the scratch folder, or in the folder given.
