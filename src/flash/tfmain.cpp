@@ -12,6 +12,7 @@
 #include "tfscreen.h"
 #include "windowloss.h"
 #include "windowmanager.h"
+#include "x11.h"
 
 #include <QFileInfo>
 #include <QScopeGuard>
@@ -264,6 +265,9 @@ void TfMain::FormClose()
 void TfMain::RunCycle()
 {
     setRunning(true);
+    // The flash uncovers this window every Interval: put back by the X server, it wakes no
+    // thread of the program to repaint it.
+    kuvo::x11::keepContentWhenCovered(winId());
     fScreen->lfMessage->setText(edMessage->text());
     const int period = kuvo::checkedMultiply(Interval, 1000);
     Timer1->setInterval(kuvo::checkRange(period, 0, std::numeric_limits<int>::max()));

@@ -20,6 +20,9 @@ namespace {
 
 constexpr int ClientWidth = 479;
 constexpr int ClientHeight = 213;
+// How long a translucent picture of the window must stay unchanged on the screen to count as
+// shown: longer than a frame of a 60 Hz screen.
+constexpr std::chrono::milliseconds TranslucentSettled(20);
 
 } // namespace
 
@@ -49,7 +52,9 @@ TfScreen::TfScreen()
     setFixedSize(ClientWidth + 2 * border_, ClientHeight + 2 * border_ + captionHeight_);
     const QRect client = clientRect();
     lfMessage = kuvo::place(new FlashLabel(this), client.x(), client.y(), client.width(), client.height());
-    // Made now, with its flags, so that showing it later only maps it.
+    // Made now, with its flags, so that showing it later only maps it; from then on mapped and
+    // taken down over the flash's own X connection, and none of its events wakes Qt.
+    kuvo::x11::takeOver(winId());
     kuvo::x11::setBlackBackground(winId());
     server_->frames = kuvo::x11::FrameClock(winId());
 }
@@ -146,6 +151,11 @@ std::optional<TfScreen::Samples> TfScreen::samples()
 
 bool TfScreen::samplesOnScreen(Samples &samples) const
 {
+    // Nothing new to see: woken by a frame, or by the clock, while the screen stayed as it was
+    // at the last look, which did not show the picture (a translucent one is looked at again,
+    // to see whether it has stayed long enough).
+    if (screenWatched_ && samples.toward.empty() && !kuvo::x11::screenChangedSinceLook())
+        return false;
     const auto shown = kuvo::x11::screenPixels(samples.points);
     samples.unchanged = shown && sameColours(*shown, samples.before);
     if (!shown)
@@ -161,7 +171,7 @@ bool TfScreen::samplesOnScreen(Samples &samples) const
             samples.toward = *shown;
             samples.towardSince = now;
         }
-        return now - samples.towardSince >= std::chrono::milliseconds(20);
+        return now - samples.towardSince >= TranslucentSettled;
     }
     case PictureShown::No:
         break;
@@ -178,11 +188,23 @@ bool TfScreen::samplesGone(const Samples &samples) const
     return !shown || pictureShown(*shown, samples.picture, samples.before) != PictureShown::Exactly;
 }
 
+void TfScreen::waitForScreen(FlashTiming::Clock::time_point by, unsigned news)
+{
+    using namespace std::chrono_literals;
+    // Looked at by the clock where nothing would tell of a change: where the server does not
+    // report the screen's changes, and once a translucent picture has to be seen to stay.
+    if (expected_ && !screenWatched_)
+        by = std::min(by, FlashTiming::Clock::now() + 1ms);
+    if (expected_ && !expected_->toward.empty())
+        by = std::min(by, expected_->towardSince + TranslucentSettled);
+    kuvo::x11::waitForServer(by, news);
+}
+
 void TfScreen::readFrames()
 {
-    bool read = false;
+    std::optional<kuvo::x11::FrameClock::Frame> last;
     while (const auto frame = server_->frames.nextFrame()) {
-        read = true;
+        last = frame;
         timing_.recordFrame(frame->count, frame->shown);
         if (followFrames_)
             ++framesSinceMap_;
@@ -190,11 +212,15 @@ void TfScreen::readFrames()
             presentedAt_ = frame->shown;
     }
     // Frame after frame while the flash is up, for where on the frames the screen's changes
-    // fall: the next frame from now, once for all the reports read. A count already past is
+    // fall: the first frame after now, once for all the reports read. A count already past is
     // answered at once with the time of the asking, off the frames (Xvfb); one request for each
     // report read would multiply with every report that came twice.
-    if (read && followFrames_)
-        server_->frames.notifyNext();
+    if (last && followFrames_) {
+        const auto period = timing_.period();
+        const auto since = FlashTiming::Clock::now() - last->shown;
+        const uint64_t passed = period && since > FlashTiming::Clock::duration::zero() ? since / *period : 0;
+        server_->frames.notifyAt(last->count + 1 + passed);
+    }
 }
 
 std::optional<FlashTiming::Clock::time_point> TfScreen::frameOnset() const
@@ -223,6 +249,9 @@ bool TfScreen::ShowNow()
     picture();
     const kuvo::x11::ServerPicture &background = server_->background;
     background.setAsBackground(winId());
+    // Changes of the screen are waited for, not looked for every millisecond, where the server
+    // tells of them.
+    screenWatched_ = composited_ && kuvo::x11::watchScreen();
     expected_ = composited_ ? samples() : std::nullopt;
     if (!unreadable_)
         unreadable_ = !expected_ && !kuvo::x11::screenPixels({QPoint()});
@@ -249,7 +278,8 @@ bool TfScreen::ShowNow()
                 readFrames();
                 return framesSinceMap_ > FramesMeasured;
             },
-            1ms);
+            1ms,
+            [this](FlashTiming::Clock::time_point by) { waitForScreen(by, kuvo::x11::ServerNews::Frames); });
         framesSinceMap_ = 0;
     }
     presenting_ = *unreadable_ && server_->frames.mapPresenting(place, background);
@@ -260,13 +290,14 @@ bool TfScreen::ShowNow()
         // screen's frames are counted by the clock, from the request, as the unmap is: the
         // window is then mapped for the whole frames to within the time the server takes to
         // start on a request.
-        kuvo::x11::roundTrip();
+        kuvo::x11::flashRoundTrip();
         mappedAt_ = scannedDirectly() ? requested : FlashTiming::Clock::now();
         mappedBehindQt_ = true;
         return true;
     }
     // X does not restack a window when it maps it: raised first, it maps above a fullscreen
-    // window too.
+    // window too. Qt shows it itself, and must hear of its exposure.
+    kuvo::x11::handBack(winId());
     raise();
     show();
     // With its picture for background the X server paints the content as it maps the window,
@@ -288,7 +319,9 @@ void TfScreen::HoldFor(int milliseconds)
 {
     using namespace std::chrono_literals;
     const std::chrono::milliseconds duration(milliseconds);
-    // Present's events do not wake the event loop: looked for every millisecond.
+    // Present's events and the screen's changes come on the flash's connection, which Qt's loop
+    // does not watch: waited for in poll() over the last stretch, looked for every millisecond
+    // while Qt's events are served before it.
     const auto served = [this](FlashTiming::Clock::time_point until, const std::function<bool()> &done) {
         return kuvo::serveWindowSystemUntil(
             QDeadlineTimer(until, Qt::PreciseTimer),
@@ -296,7 +329,10 @@ void TfScreen::HoldFor(int milliseconds)
                 readFrames();
                 return done();
             },
-            1ms);
+            1ms,
+            [this](FlashTiming::Clock::time_point by) {
+                waitForScreen(by, kuvo::x11::ServerNews::Frames | kuvo::x11::ServerNews::Screen);
+            });
     };
     // A flash of no time at all waits for nothing.
     if (duration.count() > 0 && expected_) {
@@ -371,7 +407,12 @@ void TfScreen::HideNow()
         // When the screen lets go of the picture, for the next flashes to end that much early.
         if (confirmedAt_
             && kuvo::serveWindowSystemUntil(
-                QDeadlineTimer(100ms, Qt::PreciseTimer), [this] { return samplesGone(*expected_); }, 1ms)) {
+                QDeadlineTimer(100ms, Qt::PreciseTimer), [this] { return samplesGone(*expected_); }, 1ms,
+                // The frames that come meanwhile wait for the next flash to take them in: a look
+                // at the screen for each would find nothing new.
+                [this](FlashTiming::Clock::time_point by) {
+                    waitForScreen(by, kuvo::x11::ServerNews::Screen);
+                })) {
             const auto gone = FlashTiming::Clock::now();
             timing_.recordEndLag(gone - unmapped);
             timing_.recordLatency(gone - unmapped);
@@ -379,9 +420,12 @@ void TfScreen::HideNow()
             timing_.recordChange(gone);
         }
     }
-    mappedBehindQt_ = false;
     followFrames_ = false;
-    hide();
-    kuvo::x11::roundTrip();
+    // Taken down behind Qt's back, it is done with once the request is sent: the next requests
+    // of the flash follow it on the same connection.
+    if (!std::exchange(mappedBehindQt_, false)) {
+        hide();
+        kuvo::x11::roundTrip();
+    }
     confirmedAt_.reset();
 }

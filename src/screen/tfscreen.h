@@ -58,6 +58,10 @@ private:
         bool unchanged = true;
     };
     const QImage &picture();
+    // Sleeps until the X server tells of a frame or a change of the screen (of the kinds of
+    // kuvo::x11::ServerNews in `news`), or until `by`, or until the screen must be looked at
+    // again by the clock.
+    void waitForScreen(FlashTiming::Clock::time_point by, unsigned news);
     // Takes in the frames the display has reported since the last call.
     void readFrames();
     // When the frame that first showed this flash's content was shown, where the display's
@@ -71,6 +75,8 @@ private:
     int border_ = 0;
     int captionHeight_ = 0;
     bool composited_ = false;
+    // Whether the X server tells of the screen's changes, so that it is looked at only then.
+    bool screenWatched_ = false;
     // Whether the screen cannot be read back (rootless XWayland), once known.
     std::optional<bool> unreadable_;
     // Whether the window lies on an output that shows frames on a clock of its own, once known.

@@ -9,6 +9,7 @@
 
 #include <cerrno>
 
+#include <sys/prctl.h>
 #include <time.h>
 
 namespace kuvo {
@@ -25,10 +26,11 @@ using Clock = std::chrono::steady_clock;
 // without an answer (a window manager's ping waits seconds); a longer wait is served until
 // then. Sleeping also ends a wait more closely than the dispatcher's wake-up does.
 constexpr std::chrono::milliseconds Unserved(100);
-// On a busy machine a sleeper now and then wakes a millisecond or more late: the very end is
-// polled for, which keeps the longest flashes close to the median for little processor time
-// (docs/bench-desktops.md, "Timing the end of a wait", measures the two side by side).
-constexpr std::chrono::microseconds Spin(300);
+// On a busy machine a sleeper now and then wakes late: the very end is polled for, which keeps
+// the longest flashes close to the median (docs/bench-desktops.md, "Timing the end of a wait",
+// measures the two side by side). With the sleeps' slack taken away (preciseSleeps), 50 µs of
+// it keep what 300 µs kept with the slack, for a sixth of the processor time.
+constexpr std::chrono::microseconds Spin(50);
 
 // Wakes the GUI thread's event dispatcher at the times it is armed for: with timers excluded
 // nothing else would end its wait. One thread for the program's lifetime, made at the first
@@ -122,13 +124,22 @@ void sleepUntil(Clock::time_point end)
     }
 }
 
+// The GUI thread's sleeps end when asked, not up to the kernel's default 50 µs later: the
+// flash's end is one of them, and the fewer microseconds are polled for after it.
+void preciseSleeps()
+{
+    prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
+}
+
 } // namespace
 
 bool serveWindowSystemUntil(QDeadlineTimer deadline, const std::function<bool()> &done,
-                            std::chrono::microseconds recheck)
+                            std::chrono::microseconds recheck,
+                            const std::function<void(Clock::time_point)> &sleep)
 {
     if (done())
         return true;
+    preciseSleeps();
     const Clock::time_point end = deadline.deadline<Clock>();
     const Clock::time_point lastServed = end - Unserved;
     if (Clock::now() < lastServed) {
@@ -151,10 +162,15 @@ bool serveWindowSystemUntil(QDeadlineTimer deadline, const std::function<bool()>
         if (met)
             return true;
     }
-    // The last stretch, with `done` looked at every `recheck` and at the end.
+    // The last stretch, with `done` looked at every `recheck` (or whenever `sleep` returns)
+    // and at the end.
     for (Clock::time_point now = Clock::now(); now < end; now = Clock::now()) {
-        if (end - now > Spin)
-            sleepUntil(std::min(recheck.count() > 0 ? now + recheck : end, end - Spin));
+        if (end - now > Spin) {
+            if (sleep)
+                sleep(end - Spin);
+            else
+                sleepUntil(std::min(recheck.count() > 0 ? now + recheck : end, end - Spin));
+        }
         if (done())
             return true;
     }

@@ -6,11 +6,18 @@
 
 #include "xcb.h"
 
+#include <xcb/damage.h>
 #include <xcb/present.h>
 #include <xcb/randr.h>
+#include <xcb/xfixes.h>
+
+#include <poll.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
+#include <deque>
+#include <map>
 #include <string>
 
 namespace kuvo::xcb {
@@ -72,34 +79,227 @@ void raiseAndMap(xcb_connection_t *c, xcb_window_t window, QPoint at)
     xcb_map_window(c, window);
 }
 
-// A connection of our own, for reading the screen back: its replies are read by the thread that
-// asks, where on Qt's connection each one passes through Qt's X reader thread, which wakes both
-// threads for every look (a flash looks every millisecond while a compositor puts it up). Fit
-// only for requests whose order with Qt's own does not matter: a look answered before the next
-// request is sent is in order with everything before and after it. One for the application's
-// lifetime, made at the first look.
-class ReadingConnection : public QObject {
+// The flash's connection: the flash window is mapped, given its picture, taken down and its
+// frames and the screen's changes are heard of here, and the screen is read back here. Its
+// replies and events are read by the thread that waits for them, which sleeps in poll() on the
+// connection until something comes or the time is up: on Qt's connection every reply and every
+// event first wakes Qt's X reader thread, and then the GUI thread once more. A request here is
+// not ordered with Qt's: what Qt made (the window) is waited for once, before the first use.
+// One for the application's lifetime, made at the first use; none where it cannot connect.
+class FlashConnection : public QObject {
     Q_OBJECT
 public:
-    explicit ReadingConnection(QObject *parent) : QObject(parent), c_(xcb_connect(nullptr, nullptr)) {}
-    ReadingConnection(const ReadingConnection &) = delete;
-    ~ReadingConnection() override { xcb_disconnect(c_); }
+    using Clock = std::chrono::steady_clock;
 
-    // Qt's connection where no connection of our own can be had; null off X11.
-    static xcb_connection_t *get()
+    explicit FlashConnection(QObject *parent) : QObject(parent), c_(xcb_connect(nullptr, nullptr))
     {
-        xcb_connection_t *qt = connection();
-        if (!qt)
+        if (xcb_connection_has_error(c_))
+            return;
+        screen_ = defaultScreenOf(c_);
+        // Asked for together: one round trip for all three.
+        xcb_prefetch_extension_data(c_, &xcb_present_id);
+        xcb_prefetch_extension_data(c_, &xcb_xfixes_id);
+        xcb_prefetch_extension_data(c_, &xcb_damage_id);
+        const auto *present = xcb_get_extension_data(c_, &xcb_present_id);
+        const auto *xfixes = xcb_get_extension_data(c_, &xcb_xfixes_id);
+        const auto *damage = xcb_get_extension_data(c_, &xcb_damage_id);
+        const auto presentVersion = present && present->present ? xcb_present_query_version(c_, 1, 0)
+                                                                : xcb_present_query_version_cookie_t{0};
+        const auto xfixesVersion = xfixes && xfixes->present ? xcb_xfixes_query_version(c_, 2, 0)
+                                                             : xcb_xfixes_query_version_cookie_t{0};
+        const auto damageVersion = damage && damage->present ? xcb_damage_query_version(c_, 1, 1)
+                                                             : xcb_damage_query_version_cookie_t{0};
+        if (presentVersion.sequence && reply(xcb_present_query_version_reply(c_, presentVersion, nullptr)))
+            presentOpcode_ = present->major_opcode;
+        if (xfixesVersion.sequence && reply(xcb_xfixes_query_version_reply(c_, xfixesVersion, nullptr)))
+            xfixesEvents_ = xfixes->first_event;
+        if (damageVersion.sequence && reply(xcb_damage_query_version_reply(c_, damageVersion, nullptr)))
+            damageEvents_ = damage->first_event;
+    }
+    FlashConnection(const FlashConnection &) = delete;
+    ~FlashConnection() override { xcb_disconnect(c_); }
+
+    // Null off X11 and where no connection of our own can be had.
+    static FlashConnection *get()
+    {
+        if (!connection())
             return nullptr;
         QCoreApplication *app = QCoreApplication::instance();
-        auto *own = app->findChild<ReadingConnection *>(QString(), Qt::FindDirectChildrenOnly);
+        auto *own = existing();
         if (!own)
-            own = new ReadingConnection(app);
-        return xcb_connection_has_error(own->c_) ? qt : own->c_;
+            own = new FlashConnection(app);
+        return own->screen_ ? own : nullptr;
+    }
+    // Without making one, for what is given back at the end.
+    static FlashConnection *existing()
+    {
+        QCoreApplication *app = QCoreApplication::instance();
+        return app ? app->findChild<FlashConnection *>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+    }
+
+    // The events Qt had asked for on the windows the flash has taken over.
+    std::map<xcb_window_t, uint32_t> qtEvents;
+
+    xcb_connection_t *c() const { return c_; }
+    const xcb_screen_t *screen() const { return screen_; }
+    bool hasPresent() const { return presentOpcode_ != 0; }
+
+    void roundTrip() { std::free(xcb_get_input_focus_reply(c_, xcb_get_input_focus(c_), nullptr)); }
+
+    // Whether a compositing manager owns this selection. Told by the server when that changes
+    // (XFixes), so that asking costs no round trip; asked every time without XFixes.
+    std::optional<bool> selectionOwned(xcb_atom_t selection)
+    {
+        if (!xfixesEvents_)
+            return std::nullopt;
+        if (watchedSelection_ != selection) {
+            watchedSelection_ = selection;
+            xcb_xfixes_select_selection_input(c_, screen_->root, selection,
+                                              XCB_XFIXES_SELECTION_EVENT_MASK_SET_SELECTION_OWNER
+                                                  | XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_WINDOW_DESTROY
+                                                  | XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_CLIENT_CLOSE);
+            // Asked once after the watch began, so that no change falls in between.
+            auto owner =
+                reply(xcb_get_selection_owner_reply(c_, xcb_get_selection_owner(c_, selection), nullptr));
+            owned_ = owner && owner->owner != XCB_WINDOW_NONE;
+        }
+        take();
+        return owned_;
+    }
+
+    // From the next look on, any change of the screen is reported, where the server can
+    // (Damage on the root window: what reaches the screen, a compositor's painting among it).
+    bool watchScreen()
+    {
+        if (!damageEvents_)
+            return false;
+        if (!damage_) {
+            damage_ = xcb_generate_id(c_);
+            xcb_damage_create(c_, damage_, screen_->root, XCB_DAMAGE_REPORT_LEVEL_NON_EMPTY);
+        }
+        return true;
+    }
+    // Before a look: what changes after it is reported anew.
+    void lookingNow()
+    {
+        if (damage_)
+            xcb_damage_subtract(c_, damage_, XCB_NONE, XCB_NONE);
+        changedSinceLook_ = false;
+    }
+    // Whether the screen may have changed since the last look.
+    bool changedSinceLook()
+    {
+        take();
+        return !damage_ || changedSinceLook_;
+    }
+
+    // Present's reports of frames, in the order they came.
+    std::optional<xcb_present_complete_notify_event_t> nextCompletion(uint32_t eventContext)
+    {
+        // Where the frames are looked for by the clock, without a wait here.
+        renotifyWhenDue(Clock::now());
+        take();
+        while (!completions_.empty()) {
+            const auto event = completions_.front();
+            completions_.pop_front();
+            if (event.event == eventContext)
+                return event;
+        }
+        return std::nullopt;
+    }
+
+    // Asks for the report of this frame once more at `at`, while the waiting goes on.
+    void notifyLater(xcb_window_t window, uint64_t count, Clock::time_point at)
+    {
+        renotify_ = Renotify{window, count, at};
+    }
+
+    // Sleeps until the server reports news of these kinds (ServerNews) or the time comes; true
+    // when some came. Nothing else wakes it: not Qt's events, not its timers.
+    bool wait(Clock::time_point until, unsigned news)
+    {
+        if (take() & news)
+            return true;
+        // What is asked for may be waiting to be sent.
+        xcb_flush(c_);
+        pollfd fd{xcb_get_file_descriptor(c_), POLLIN, 0};
+        for (auto now = Clock::now(); now < until; now = Clock::now()) {
+            renotifyWhenDue(now);
+            const timespec timeout = toTimespec(std::min(until, renotify_ ? renotify_->at : until) - now);
+            const int ready = ppoll(&fd, 1, &timeout, nullptr);
+            if (ready > 0 && ((take() & news) || xcb_connection_has_error(c_)))
+                return true;
+            if (ready < 0 && errno != EINTR)
+                return false;
+        }
+        return false;
     }
 
 private:
+    void renotifyWhenDue(Clock::time_point now)
+    {
+        if (renotify_ && renotify_->at <= now) {
+            xcb_present_notify_msc(c_, renotify_->window, 0, renotify_->count, 0, 0);
+            xcb_flush(c_);
+            renotify_.reset();
+        }
+    }
+
+    static timespec toTimespec(Clock::duration d)
+    {
+        const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(d);
+        return {time_t(seconds.count()),
+                long(std::chrono::duration_cast<std::chrono::nanoseconds>(d - seconds).count())};
+    }
+
+    // Takes in every event read so far, and what the socket holds; what there was.
+    unsigned take()
+    {
+        unsigned news = 0;
+        while (auto event = reply(xcb_poll_for_event(c_))) {
+            const uint8_t type = event->response_type & 0x7f;
+            if (type == XCB_GE_GENERIC && presentOpcode_
+                && reinterpret_cast<const xcb_ge_generic_event_t *>(event.get())->extension
+                       == presentOpcode_) {
+                const auto *complete =
+                    reinterpret_cast<const xcb_present_complete_notify_event_t *>(event.get());
+                if (complete->event_type == XCB_PRESENT_EVENT_COMPLETE_NOTIFY) {
+                    completions_.push_back(*complete);
+                    news |= ServerNews::Frames;
+                }
+            } else if (xfixesEvents_ && type == xfixesEvents_ + XCB_XFIXES_SELECTION_NOTIFY) {
+                const auto *notify =
+                    reinterpret_cast<const xcb_xfixes_selection_notify_event_t *>(event.get());
+                if (notify->selection == watchedSelection_) {
+                    owned_ = notify->subtype == XCB_XFIXES_SELECTION_EVENT_SET_SELECTION_OWNER
+                             && notify->owner != XCB_WINDOW_NONE;
+                    news |= ServerNews::Screen;
+                }
+            } else if (damageEvents_ && type == damageEvents_ + XCB_DAMAGE_NOTIFY) {
+                changedSinceLook_ = true;
+                news |= ServerNews::Screen;
+            }
+            // Errors of requests without replies are of no use to anyone here.
+        }
+        return news;
+    }
+
     xcb_connection_t *c_;
+    const xcb_screen_t *screen_ = nullptr;
+    uint8_t presentOpcode_ = 0;
+    uint8_t xfixesEvents_ = 0;
+    uint8_t damageEvents_ = 0;
+    xcb_atom_t watchedSelection_ = XCB_ATOM_NONE;
+    bool owned_ = false;
+    xcb_damage_damage_t damage_ = 0;
+    bool changedSinceLook_ = true;
+    std::deque<xcb_present_complete_notify_event_t> completions_;
+    struct Renotify {
+        xcb_window_t window;
+        uint64_t count;
+        Clock::time_point at;
+    };
+    std::optional<Renotify> renotify_;
 };
 
 } // namespace
@@ -110,22 +310,90 @@ void roundTrip()
         std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
 }
 
+void flashRoundTrip()
+{
+    if (FlashConnection *own = FlashConnection::get())
+        own->roundTrip();
+}
+
+bool takeOver(unsigned long window)
+{
+    xcb_connection_t *qt = connection();
+    FlashConnection *own = FlashConnection::get();
+    if (!qt || !own)
+        return false;
+    // The round trip on Qt's connection also has the window made before the other connection
+    // names it.
+    auto attributes = reply(
+        xcb_get_window_attributes_reply(qt, xcb_get_window_attributes(qt, xcb_window_t(window)), nullptr));
+    if (!attributes)
+        return false;
+    own->qtEvents[xcb_window_t(window)] = attributes->your_event_mask;
+    const uint32_t none = XCB_EVENT_MASK_NO_EVENT;
+    xcb_change_window_attributes(qt, xcb_window_t(window), XCB_CW_EVENT_MASK, &none);
+    xcb_flush(qt);
+    return true;
+}
+
+void handBack(unsigned long window)
+{
+    xcb_connection_t *qt = connection();
+    FlashConnection *own = FlashConnection::existing();
+    const auto taken = own ? own->qtEvents.find(xcb_window_t(window)) : decltype(own->qtEvents)::iterator();
+    if (!qt || !own || taken == own->qtEvents.end())
+        return;
+    // What the flash's connection asked for is done before Qt goes on with the window.
+    own->roundTrip();
+    const uint32_t events = taken->second;
+    own->qtEvents.erase(taken);
+    xcb_change_window_attributes(qt, xcb_window_t(window), XCB_CW_EVENT_MASK, &events);
+}
+
+bool waitForServer(std::chrono::steady_clock::time_point until, unsigned news)
+{
+    FlashConnection *own = FlashConnection::get();
+    return own && own->wait(until, news);
+}
+
+bool watchScreen()
+{
+    FlashConnection *own = FlashConnection::get();
+    return own && own->watchScreen();
+}
+
+bool screenChangedSinceLook()
+{
+    FlashConnection *own = FlashConnection::get();
+    return !own || own->changedSinceLook();
+}
+
+void keepContentWhenCovered(unsigned long window)
+{
+    if (FlashConnection *own = FlashConnection::get()) {
+        const uint32_t whenMapped = XCB_BACKING_STORE_WHEN_MAPPED;
+        xcb_change_window_attributes(own->c(), xcb_window_t(window), XCB_CW_BACKING_STORE, &whenMapped);
+        xcb_flush(own->c());
+    }
+}
+
 void setBlackBackground(unsigned long window)
 {
-    xcb_connection_t *c = connection();
-    const xcb_screen_t *screen = defaultScreenOf(c);
-    if (!screen)
+    FlashConnection *own = FlashConnection::get();
+    if (!own)
         return;
-    const uint32_t black = screen->black_pixel;
-    xcb_change_window_attributes(c, xcb_window_t(window), XCB_CW_BACK_PIXEL, &black);
+    const uint32_t black = own->screen()->black_pixel;
+    xcb_change_window_attributes(own->c(), xcb_window_t(window), XCB_CW_BACK_PIXEL, &black);
 }
 
 ServerPicture::ServerPicture(const QImage &image)
 {
-    xcb_connection_t *c = connection();
-    const xcb_screen_t *screen = defaultScreenOf(c);
+    FlashConnection *own = FlashConnection::get();
+    if (!own)
+        return;
+    xcb_connection_t *c = own->c();
+    const xcb_screen_t *screen = own->screen();
     // 32-bit pixels, least significant byte first, as Format_RGB32 holds them on a PC.
-    if (!screen || screen->root_depth != 24 || image.format() != QImage::Format_RGB32 || image.isNull()
+    if (screen->root_depth != 24 || image.format() != QImage::Format_RGB32 || image.isNull()
         || xcb_get_setup(c)->image_byte_order != XCB_IMAGE_ORDER_LSB_FIRST)
         return;
     pixmap_ = xcb_generate_id(c);
@@ -150,34 +418,31 @@ ServerPicture &ServerPicture::operator=(ServerPicture &&other) noexcept
 
 ServerPicture::~ServerPicture()
 {
-    if (xcb_connection_t *c = connection(); c && pixmap_)
-        xcb_free_pixmap(c, pixmap_);
+    if (FlashConnection *own = FlashConnection::existing(); own && pixmap_)
+        xcb_free_pixmap(own->c(), pixmap_);
 }
 
 void ServerPicture::setAsBackground(unsigned long window) const
 {
-    if (xcb_connection_t *c = connection(); c && pixmap_)
-        xcb_change_window_attributes(c, xcb_window_t(window), XCB_CW_BACK_PIXMAP, &pixmap_);
+    if (FlashConnection *own = FlashConnection::get(); own && pixmap_)
+        xcb_change_window_attributes(own->c(), xcb_window_t(window), XCB_CW_BACK_PIXMAP, &pixmap_);
 }
 
 FrameClock::FrameClock(unsigned long window)
 {
-    xcb_connection_t *c = connection();
-    if (!c)
+    FlashConnection *own = FlashConnection::get();
+    if (!own || !own->hasPresent())
         return;
-    const xcb_query_extension_reply_t *extension = xcb_get_extension_data(c, &xcb_present_id);
-    if (!extension || !extension->present
-        || !reply(xcb_present_query_version_reply(c, xcb_present_query_version(c, 1, 0), nullptr)))
-        return;
+    xcb_connection_t *c = own->c();
     window_ = xcb_window_t(window);
     eventContext_ = xcb_generate_id(c);
-    events_ = xcb_register_for_special_xge(c, &xcb_present_id, eventContext_, nullptr);
     xcb_present_select_input(c, eventContext_, window_, XCB_PRESENT_EVENT_MASK_COMPLETE_NOTIFY);
+    selected_ = true;
 }
 
 FrameClock::FrameClock(FrameClock &&other) noexcept
     : window_(other.window_), eventContext_(other.eventContext_), serial_(other.serial_),
-      events_(std::exchange(other.events_, nullptr))
+      asked_(other.asked_), selected_(std::exchange(other.selected_, false))
 {
 }
 
@@ -186,23 +451,23 @@ FrameClock &FrameClock::operator=(FrameClock &&other) noexcept
     std::swap(window_, other.window_);
     std::swap(eventContext_, other.eventContext_);
     std::swap(serial_, other.serial_);
-    std::swap(events_, other.events_);
+    std::swap(asked_, other.asked_);
+    std::swap(selected_, other.selected_);
     return *this;
 }
 
 FrameClock::~FrameClock()
 {
-    if (xcb_connection_t *c = connection(); c && events_) {
-        xcb_present_select_input(c, eventContext_, window_, 0);
-        xcb_unregister_for_special_event(c, events_);
-    }
+    if (FlashConnection *own = FlashConnection::existing(); own && selected_)
+        xcb_present_select_input(own->c(), eventContext_, window_, 0);
 }
 
 bool FrameClock::mapPresenting(QPoint at, const ServerPicture &picture)
 {
-    xcb_connection_t *c = connection();
-    if (!c || !events_ || picture.isNull())
+    FlashConnection *own = FlashConnection::get();
+    if (!own || !selected_ || picture.isNull())
         return false;
+    xcb_connection_t *c = own->c();
     const uint32_t none = XCB_BACK_PIXMAP_NONE;
     xcb_change_window_attributes(c, window_, XCB_CW_BACK_PIXMAP, &none);
     raiseAndMap(c, window_, at);
@@ -215,36 +480,43 @@ bool FrameClock::mapPresenting(QPoint at, const ServerPicture &picture)
 
 void FrameClock::notifyAt(uint64_t count)
 {
-    if (xcb_connection_t *c = connection(); c && events_) {
-        xcb_present_notify_msc(c, window_, 0, count, 0, 0);
-        xcb_flush(c);
+    if (FlashConnection *own = FlashConnection::get(); own && selected_) {
+        asked_ = count;
+        xcb_present_notify_msc(own->c(), window_, 0, count, 0, 0);
+        xcb_flush(own->c());
     }
 }
 
 void FrameClock::notifyNext()
 {
     // A target already past is met by the next frame whose count the divisor divides.
-    if (xcb_connection_t *c = connection(); c && events_) {
-        xcb_present_notify_msc(c, window_, 0, 0, 1, 0);
-        xcb_flush(c);
+    if (FlashConnection *own = FlashConnection::get(); own && selected_) {
+        asked_ = 0;
+        xcb_present_notify_msc(own->c(), window_, 0, 0, 1, 0);
+        xcb_flush(own->c());
     }
 }
 
 std::optional<FrameClock::Frame> FrameClock::nextFrame()
 {
-    xcb_connection_t *c = connection();
-    if (!c || !events_)
+    FlashConnection *own = FlashConnection::get();
+    if (!own || !selected_)
         return std::nullopt;
-    // Events of the connection are read into the queues only by a reader: Qt's reads them as
-    // they come, and this reads what is waiting when nothing has yet.
-    while (auto event = reply(xcb_poll_for_special_event(c, events_))) {
-        const auto *complete = reinterpret_cast<const xcb_present_complete_notify_event_t *>(event.get());
+    while (const auto complete = own->nextCompletion(eventContext_)) {
         // No time (0) where the server could not tell one.
-        if (complete->event_type != XCB_PRESENT_EVENT_COMPLETE_NOTIFY || complete->ust == 0)
+        if (complete->ust == 0)
             continue;
         const bool presented = complete->kind == XCB_PRESENT_COMPLETE_KIND_PIXMAP;
         if (presented && complete->serial != serial_)
             continue;
+        // A server without a screen of its own (Xvfb) counts frames on a timer of whole
+        // milliseconds, which may go off up to one early: it then reports the frame before the
+        // one asked for, at the time it went off, which is no frame's. Asked again a
+        // millisecond later, as asking at once would be answered at once.
+        if (!presented && complete->msc < asked_) {
+            own->notifyLater(window_, asked_, Clock::now() + std::chrono::milliseconds(1));
+            continue;
+        }
         // On the monotonic clock, which steady_clock reads too.
         const auto shown = Clock::time_point(
             std::chrono::duration_cast<Clock::duration>(std::chrono::microseconds(complete->ust)));
@@ -255,17 +527,18 @@ std::optional<FrameClock::Frame> FrameClock::nextFrame()
 
 bool mapAbove(unsigned long window, QPoint at)
 {
-    xcb_connection_t *c = connection();
-    if (!c)
+    FlashConnection *own = FlashConnection::get();
+    if (!own)
         return false;
-    raiseAndMap(c, xcb_window_t(window), at);
-    xcb_flush(c);
+    // Sent with the round trip that waits for it.
+    raiseAndMap(own->c(), xcb_window_t(window), at);
     return true;
 }
 
 void takeDown(unsigned long window, bool clear)
 {
-    if (xcb_connection_t *c = connection()) {
+    if (FlashConnection *own = FlashConnection::get()) {
+        xcb_connection_t *c = own->c();
         if (clear) {
             setBlackBackground(window);
             xcb_clear_area(c, 0, xcb_window_t(window), 0, 0, 0, 0);
@@ -277,7 +550,8 @@ void takeDown(unsigned long window, bool clear)
 
 bool CompositorSelection::running()
 {
-    xcb_connection_t *c = connection();
+    FlashConnection *own = FlashConnection::get();
+    xcb_connection_t *c = own ? own->c() : connection();
     if (!c)
         return false;
     // Made when missing: a name of the window system's own, which no compositor may have
@@ -289,16 +563,21 @@ bool CompositorSelection::running()
             return false;
         atom_ = r->atom;
     }
+    if (own)
+        if (const auto owned = own->selectionOwned(atom_))
+            return *owned;
     auto owner = reply(xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, atom_), nullptr));
     return owner && owner->owner != XCB_WINDOW_NONE;
 }
 
 std::optional<std::vector<QRgb>> screenPixels(const std::vector<QPoint> &points)
 {
-    xcb_connection_t *c = ReadingConnection::get();
-    const xcb_screen_t *screen = defaultScreenOf(c);
-    if (!screen)
+    FlashConnection *own = FlashConnection::get();
+    if (!own)
         return std::nullopt;
+    xcb_connection_t *c = own->c();
+    const xcb_screen_t *screen = own->screen();
+    own->lookingNow();
     std::vector<xcb_get_image_cookie_t> cookies;
     cookies.reserve(points.size());
     for (const QPoint &p : points)

@@ -4,7 +4,6 @@
 #include <QRgb>
 
 class QImage;
-struct xcb_special_event;
 
 #include <chrono>
 #include <cstdint>
@@ -19,6 +18,49 @@ namespace kuvo::x11 {
 // Returns once the X server has handled every request sent before it. Unlike
 // QGuiApplication::sync() it runs no event handlers.
 void roundTrip();
+
+// The flash's X traffic goes over a connection of the program's own, whose replies and events
+// the waiting thread reads itself; on Qt's connection each wakes Qt's X reader thread and the
+// GUI thread. The functions below use it, except roundTrip().
+
+// From now on the window is mapped, painted and taken down over the flash's connection, behind
+// Qt's back: Qt hears of none of its events (its event mask for the window is cleared, so that
+// the window's maps, unmaps and exposures wake no thread of Qt's). False where that cannot be
+// had; call once the window exists.
+bool takeOver(unsigned long window);
+// Gives the window back to Qt, with the events Qt asked for, once what the flash's connection
+// asked of it is done: for a window Qt is to show itself.
+void handBack(unsigned long window);
+
+// Returns once the X server has handled every request of the flash's connection sent before it.
+void flashRoundTrip();
+
+// What the X server may tell the flash's connection.
+namespace ServerNews {
+// A frame of a FrameClock.
+constexpr unsigned Frames = 1;
+// A change of the screen once watchScreen() holds, or of the compositor.
+constexpr unsigned Screen = 2;
+} // namespace ServerNews
+
+// Sleeps until the X server tells the flash's connection news of these kinds or the time comes,
+// whichever is first; true when some came. Qt's events and timers do not wake it: they wait for
+// the program's loop.
+bool waitForServer(std::chrono::steady_clock::time_point until,
+                   unsigned news = ServerNews::Frames | ServerNews::Screen);
+
+// Has every change of the screen after a look through screenPixels() end waitForServer(),
+// where the server can tell them (Damage); false where it cannot, and the screen must be looked
+// at by the clock.
+bool watchScreen();
+// Whether the screen may have changed since the last screenPixels(): always true unless
+// watchScreen() holds.
+bool screenChangedSinceLook();
+
+// Has the X server keep what a window shows while another window covers it, and put it back
+// itself when uncovered, instead of having the window's program repaint it (where the server
+// keeps it: it may not). For a window the flash covers again and again.
+void keepContentWhenCovered(unsigned long window);
 
 // Gives a window a black background, which the X server shows wherever the window has no
 // picture of its own yet (at each map, before the first paint) and after a takeDown() that
@@ -48,8 +90,9 @@ private:
 
 // The display's frames as the X Present extension reports them for one window: where a
 // compositor or a screen shows frames, the count and the time of each (XWayland takes them from
-// the Wayland compositor's). Its events come on a queue of their own, so that reading them
-// never takes or holds back the toolkit's. Null off X11 and without the extension.
+// the Wayland compositor's). Its events come on the flash's connection, so that reading them
+// never takes or holds back the toolkit's, and they end waitForServer(). Null off X11 and without the
+// extension.
 class FrameClock {
 public:
     using Clock = std::chrono::steady_clock;
@@ -66,7 +109,7 @@ public:
     FrameClock &operator=(FrameClock &&other) noexcept;
     ~FrameClock();
 
-    bool isNull() const { return events_ == nullptr; }
+    bool isNull() const { return !selected_; }
     // Maps the window as mapAbove() does, with the picture presented as its only content: the
     // frame that first shows it is reported. The window keeps no background, which the screen
     // could show a frame before the presented picture. False off X11.
@@ -81,12 +124,15 @@ private:
     uint32_t window_ = 0;
     uint32_t eventContext_ = 0;
     uint32_t serial_ = 0;
-    ::xcb_special_event *events_ = nullptr;
+    // The frame last asked for.
+    uint64_t asked_ = 0;
+    bool selected_ = false;
 };
 
 // Maps a window above every other one at this place of the screen (in its pixels), behind the
 // toolkit's back: for a window that needs none of its painting, its picture being its
-// background. False off X11.
+// background. The request goes with the next flashRoundTrip(), which waits for it. False off
+// X11.
 bool mapAbove(unsigned long window, QPoint at);
 
 // Takes a window off the screen at once, ahead of the toolkit's own bookkeeping for hiding it:
@@ -97,7 +143,8 @@ void takeDown(unsigned long window, bool clear);
 
 // Whether a compositing manager runs on the default screen (owns _NET_WM_CM_S<screen>). Windows
 // then reach the screen only once it has painted them, some frames after the map. The
-// selection's atom is looked up once, so that asking again costs a single round trip.
+// selection's atom is looked up once, and the server tells of a new owner (XFixes), so that
+// asking again costs no round trip (one where the server cannot tell).
 class CompositorSelection {
 public:
     bool running();
@@ -107,7 +154,8 @@ private:
 };
 
 // The colours the screen shows at these points of the root window, as the user sees them (with
-// a compositor, what it has painted), in one round trip; nothing off X11 or on an error.
+// a compositor, what it has painted), in one round trip; nothing off X11 or on an error. Once
+// watchScreen() holds, a change after the look ends waitForServer().
 std::optional<std::vector<QRgb>> screenPixels(const std::vector<QPoint> &points);
 
 // Whether this point of the screen (in its pixels) lies on an output that shows frames on a

@@ -7,6 +7,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <thread>
+
 using namespace std::chrono_literals;
 
 class TestWindowSystem : public QObject {
@@ -29,6 +31,40 @@ private slots:
         QVERIFY(kuvo::serveWindowSystemUntil(
             QDeadlineTimer(2s), [&] { return waited.elapsed() >= 30; }, 1ms));
         QVERIFY2(waited.elapsed() < 60, qPrintable(QString::number(waited.elapsed())));
+    }
+
+    // Where the caller sleeps the last stretch itself (until something it waits for comes, or
+    // the time it is given), `done` is looked at each time it wakes, and it is never asked to
+    // sleep past the deadline: the deadline still ends the wait.
+    void lastStretchSleptByTheCaller_data()
+    {
+        QTest::addColumn<bool>("wokenEarly");
+        QTest::newRow("woken by what it waits for") << true;
+        QTest::newRow("sleeping until told") << false;
+    }
+    void lastStretchSleptByTheCaller()
+    {
+        QFETCH(bool, wokenEarly);
+        const auto deadline = std::chrono::steady_clock::now() + 60ms;
+        int sleeps = 0;
+        bool pastDeadline = false;
+        const bool met = kuvo::serveWindowSystemUntil(
+            QDeadlineTimer(deadline, Qt::PreciseTimer), [&] { return wokenEarly && sleeps == 3; }, 0us,
+            [&](std::chrono::steady_clock::time_point until) {
+                ++sleeps;
+                pastDeadline = pastDeadline || until > deadline;
+                if (!wokenEarly)
+                    std::this_thread::sleep_until(until);
+            });
+        QVERIFY(!pastDeadline);
+        QCOMPARE(met, wokenEarly);
+        if (wokenEarly) {
+            QCOMPARE(sleeps, 3);
+            QVERIFY(std::chrono::steady_clock::now() < deadline);
+        } else {
+            QVERIFY(sleeps >= 1);
+            QVERIFY(std::chrono::steady_clock::now() >= deadline);
+        }
     }
 
     // The threads of the process as seen during a wait are the same at every wait: no thread is
