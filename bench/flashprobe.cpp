@@ -266,7 +266,12 @@ int watchFlashes(const char *frameBuffer, const std::string &caption, int count)
         }
         case XCB_CONFIGURE_NOTIFY: {
             const auto *configure = reinterpret_cast<const xcb_configure_notify_event_t *>(e);
-            if (configure->window == *client && frame == *client)
+            // Moved off the screen, the window shows nowhere: its band stays where it stood,
+            // which must then show it gone.
+            const bool onScreen = configure->x >= 0 && configure->y >= 0
+                                  && configure->x + configure->width <= d.screen->width_in_pixels
+                                  && configure->y + configure->height <= d.screen->height_in_pixels;
+            if (configure->window == *client && frame == *client && onScreen)
                 rect = band(configure->x, configure->y, configure->width, configure->height);
             return false;
         }

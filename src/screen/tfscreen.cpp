@@ -400,7 +400,11 @@ void TfScreen::HideNow()
         // it is blacked out as well; a compositor repaints them itself, and a black window
         // there would only be seen.
         const auto unmapped = FlashTiming::Clock::now();
-        kuvo::x11::takeDown(winId(), !composited_);
+        // Moved off the screen first only where the screen is a Wayland compositor's.
+        std::optional<QPoint> movedOffFrom;
+        if (presenting_)
+            movedOffFrom = (QPointF(pos()) * devicePixelRatioF()).toPoint();
+        kuvo::x11::takeDown(winId(), !composited_, movedOffFrom);
         // No frame asked for past the unmap: the next flash would read it as one of its own.
         followFrames_ = false;
         readFrames();

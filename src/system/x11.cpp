@@ -535,7 +535,7 @@ bool mapAbove(unsigned long window, QPoint at)
     return true;
 }
 
-void takeDown(unsigned long window, bool clear)
+void takeDown(unsigned long window, bool clear, std::optional<QPoint> movedOffFrom)
 {
     if (FlashConnection *own = FlashConnection::get()) {
         xcb_connection_t *c = own->c();
@@ -543,7 +543,21 @@ void takeDown(unsigned long window, bool clear)
             setBlackBackground(window);
             xcb_clear_area(c, 0, xcb_window_t(window), 0, 0, 0, 0);
         }
+        constexpr uint16_t place = XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y;
+        if (movedOffFrom) {
+            // Weston 10 goes on showing an unmapped XWayland window for a second or more, until
+            // something else makes it paint there; moved off the screen first, the window is gone
+            // from its next frames. Elsewhere the move shows nothing that the unmap would not.
+            const int32_t far[] = {-10000, -10000};
+            xcb_configure_window(c, xcb_window_t(window), place, far);
+        }
         xcb_unmap_window(c, xcb_window_t(window));
+        // Back where it was, unmapped: the toolkit takes the window's place from the server's
+        // reports, and would put the next flash off the screen.
+        if (movedOffFrom) {
+            const uint32_t back[] = {uint32_t(movedOffFrom->x()), uint32_t(movedOffFrom->y())};
+            xcb_configure_window(c, xcb_window_t(window), place, back);
+        }
         xcb_flush(c);
     }
 }

@@ -138,8 +138,9 @@ bool mapAbove(unsigned long window, QPoint at);
 // Takes a window off the screen at once, ahead of the toolkit's own bookkeeping for hiding it:
 // unmaps it, cleared to black first when `clear` is set (the background stays black after). Without a
 // compositor the windows of other programs that it uncovers keep its last picture until they repaint; what
-// they keep then is the background, not the content.
-void takeDown(unsigned long window, bool clear);
+// they keep then is the background, not the content. With `movedOffFrom`, the window's place, it
+// is moved far off the screen before the unmap and back after it, all in one flush.
+void takeDown(unsigned long window, bool clear, std::optional<QPoint> movedOffFrom = std::nullopt);
 
 // Whether a compositing manager runs on the default screen (owns _NET_WM_CM_S<screen>). Windows
 // then reach the screen only once it has painted them, some frames after the map. The

@@ -4,7 +4,8 @@
 # QT_QPA_PLATFORM set to PLATFORM in its environment unless that is "-"; a native Wayland
 # window (fullscreen when asked) that has the focus and is typed into where the compositor
 # lets a program type; COUNT flashes from Start, the first counted, timed from the X events.
-# With `record`, the compositor's screen is recorded too, where it can (sway, sway-144).
+# With `record`, the compositor's screen is recorded too, where it can (sway, sway-144), or
+# sampled in screenshots (weston).
 #
 #   session-trial.sh KUVO TOOLS SESSION DURATION COUNT plain|fullscreen PLATFORM [record]
 #
@@ -16,7 +17,8 @@
 # "received N" (keys that reached the native window), "focus-out N" (times it lost the focus),
 # "stderr LINE" for what KUVO wrote there, "recorded MS FRAMES" per flash with text in the recording
 # (how long, and in how many of the compositor's frames),
-# "frame MS" (the compositor's frame time, as recorded), "nodisplay STATUS LINES" (KUVO without an X display),
+# "frame MS" (the compositor's frame time, as recorded), "screenshots N WITH" (weston: of N
+# screenshots taken while it flashed, WITH showed the flash window), "nodisplay STATUS LINES" (KUVO without an X display),
 # "noseat" where the compositor has no keyboard, and "error TEXT" when the trial could not be
 # made.
 set -euo pipefail
@@ -98,6 +100,17 @@ if [ "$record" = record ] && [[ $session = sway* ]]; then
     wait_for 10 grep -q "Stream #0" "$work/recorder.log" || error "wf-recorder did not record: $(tail -n1 "$work/recorder.log")"
 fi
 
+shooter_pid=""
+if [ "$record" = record ] && [ "$session" = weston-wayland ]; then
+    # Weston records nothing for a program, but takes a screenshot of the frame it paints next,
+    # one after the other here (some 4 a second): the share of them with the flash in it tells
+    # how long it stays on the screen.
+    mkdir "$work/shots"
+    (cd "$work/shots" && until [ -e "$work/shots-stop" ]; do weston-screenshooter >/dev/null 2>&1 || break; done) &
+    shooter_pid=$!
+    pids+=("$shooter_pid")
+fi
+
 # The keys go to the native window through the compositor: wtype's virtual keyboard on
 # wlroots (a new one may lose its first key, which is a Shift here), mutter's remote desktop
 # on GNOME. Each wtype is a new keyboard, whose keymap XWayland then hands to every X client
@@ -141,6 +154,7 @@ esac
 xdotool key --window "$main" Return 2>/dev/null
 status=0
 wait_for $((count * (2 + duration / 1000) + 10)) sh -c "! kill -0 $watch_pid" || status=1
+touch "$work/shots-stop"
 # Ended before the typist and the recorder, which may take seconds more: a flash after the
 # last one watched would be in the recording too.
 kill "$kuvo_pid"
@@ -182,6 +196,24 @@ if [ -n "$recorder_pid" ]; then
     # recording, whose times are whole milliseconds.
     awk '/pts_time:/ { sub(/.*pts_time:/, ""); if (!n || $1 != t) { if (!n++) first = $1; t = $1 } }
          END { if (n > 1) printf "frame %.2f\n", (t - first) * 1000 / (n - 1) }' "$work/frames"
+fi
+
+if [ -n "$shooter_pid" ]; then
+    wait "$shooter_pid" 2>/dev/null || true
+    # Black in the middle of the flash's place: KUVO's background there, and the bare X
+    # client's blue, whose pixels come with no alpha, as weston's screenshots store it; the
+    # screen there is grey otherwise (weston's background, the native window).
+    read -r x y w h < <(grep -v '^#' "$work/shown" | awk '{ print $2, $3, $4, $5; exit }')
+    shots=0 with=0
+    for shot in "$work"/shots/*.png; do
+        [ -e "$shot" ] || continue
+        sum=$(ffmpeg -nostdin -loglevel error -i "$shot" -vf "crop=1:1:$((x + w / 2)):$((y + h / 2))" \
+            -f rawvideo -pix_fmt rgb24 - | od -An -tu1 | awk 'NF == 3 { print $1 + $2 + $3 }')
+        [ -n "$sum" ] || continue
+        shots=$((shots + 1))
+        [ "$sum" -ge 30 ] || with=$((with + 1))
+    done
+    echo "screenshots $shots $with"
 fi
 
 [ "$1" != reference ] && [ "$1" != present ] || exit 0

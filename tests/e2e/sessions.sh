@@ -122,7 +122,10 @@ start_session() {
         session_run "$work/kwin_wayland" --virtual --xwayland --width 1280 --height 1024
         ;;
     weston-wayland)
-        session_run weston --backend=headless-backend.so --xwayland --width=1280 --height=1024 --idle-time=0
+        # Painted with pixman (the headless backend paints nothing by default), and with the
+        # debug interface, which lets a program take weston's screenshots.
+        session_run weston --backend=headless-backend.so --use-pixman --debug --xwayland --width=1280 --height=1024 \
+            --idle-time=0
         ;;
     *)
         echo "no session \"$name\"" >&2
