@@ -16,15 +16,13 @@ int FlashTiming::frames(std::chrono::milliseconds duration, Clock::duration peri
 }
 
 FlashTiming::Clock::time_point FlashTiming::frameEnd(Clock::time_point onset, int frames,
-                                                     Clock::duration period, Clock::duration endLag)
+                                                     Clock::duration period, Clock::duration latency)
 {
-    // The lag is the compositor's own, in whole frames, and the wait for the frame after the
-    // unmap: less than one.
-    const int late =
-        period > Clock::duration::zero() ? int(std::max(endLag, Clock::duration::zero()) / period) : 0;
     // Half a frame before the frame after the last: never that frame once more for an unmap
-    // a little late, nor one frame less for one a little early.
-    return std::max(onset, onset + (frames - late) * period - period / 2);
+    // a little late, nor one frame less for one a little early. A whole number of frames taken
+    // off a latency of over half a frame (marco on Xvfb, where Present rounds to the nearest
+    // frame) put the unmap on the very boundary it must miss: every other flash a frame long.
+    return std::max(onset, onset + frames * period - period / 2 - std::max(latency, Clock::duration::zero()));
 }
 
 void FlashTiming::recordFrame(uint64_t count, Clock::time_point shown)
@@ -130,6 +128,35 @@ std::size_t FlashTiming::changesTogether() const
                                       return ahead <= Spread;
                                   }));
     return most;
+}
+
+void FlashTiming::recordLatency(Clock::duration latency)
+{
+    latencies_.add(std::max(latency, Clock::duration::zero()));
+}
+
+std::optional<FlashTiming::Clock::duration> FlashTiming::latency(Clock::duration period) const
+{
+    std::vector<Clock::duration> sorted;
+    for (std::size_t i = 0; i < latencies_.size(); ++i)
+        sorted.push_back(latencies_[i]);
+    if (sorted.empty() || period <= Clock::duration::zero())
+        return std::nullopt;
+    std::sort(sorted.begin(), sorted.end());
+    // The most of them within one frame: a change a busy compositor showed a frame late lies
+    // past them, and says nothing of the latency.
+    std::size_t from = 0;
+    std::size_t to = 0;
+    for (std::size_t i = 0, j = 0; i < sorted.size(); ++i) {
+        while (j + 1 < sorted.size() && sorted[j + 1] - sorted[i] <= period)
+            ++j;
+        if (j - i > to - from) {
+            from = i;
+            to = j;
+        }
+    }
+    // No less than the longest less a frame, no more than the shortest: the middle of that.
+    return std::max(Clock::duration::zero(), (sorted[from] + sorted[to] - period) / 2);
 }
 
 void FlashTiming::recordEndLag(Clock::duration lag)

@@ -27,10 +27,10 @@ public:
     // How many frames of this period a flash of this duration shows: none for no time at all.
     static int frames(std::chrono::milliseconds duration, Clock::duration period);
     // When to take down a flash of `frames` frames whose first frame was shown at `onset`, on
-    // a screen that lets go of a picture `endLag` after an unmap: a compositor that needs whole
-    // frames for it gets the unmap those frames earlier.
+    // a screen that shows a change `latency` after it was asked for at the earliest (see
+    // latency()): the unmap reaches the screen half a frame before the frame after the last.
     static Clock::time_point frameEnd(Clock::time_point onset, int frames, Clock::duration period,
-                                      Clock::duration endLag);
+                                      Clock::duration latency);
 
     // A frame of the display's clock, by its count and the time it was shown.
     void recordFrame(uint64_t count, Clock::time_point shown);
@@ -59,6 +59,13 @@ public:
     // millisecond or two.
     bool changesOnFrames() const { return onFrames_; }
 
+    // How long a change of the window (its map, its unmap) took from the request to the screen.
+    void recordLatency(Clock::duration latency);
+    // How long the screen takes at least to show a change, where the last ones tell it: one
+    // asked for at a random point of a frame is shown with the first frame at least that much
+    // later, so each took between the latency and a frame more.
+    std::optional<Clock::duration> latency(Clock::duration period) const;
+
     // How long the screen kept the picture after the window was taken down.
     void recordEndLag(Clock::duration lag);
     // The median of the last few lags recorded; `fallback` before the first.
@@ -71,7 +78,7 @@ public:
 
 private:
     // The last few values added.
-    template <class T> class Recent {
+    template <class T, std::size_t Kept = 7> class Recent {
     public:
         void add(T value)
         {
@@ -82,13 +89,15 @@ private:
         const T &operator[](std::size_t i) const { return values_[i]; }
 
     private:
-        static constexpr std::size_t Kept = 7;
         std::array<T, Kept> values_{};
         std::size_t added_ = 0;
     };
     static std::optional<Clock::duration> median(const Recent<Clock::duration> &values);
 
     Recent<Clock::duration> lags_;
+    // Longer: the flashes come at much the same point of a frame when the interval is whole
+    // frames long, and the changes that bound the latency most closely are few.
+    Recent<Clock::duration, 15> latencies_;
     // From the map to the report of the frame that showed a presented picture.
     Recent<Clock::duration> presentations_;
     struct Frame {

@@ -232,21 +232,29 @@ void TfScreen::readFrames()
         }
         return;
     }
+    std::optional<kuvo::x11::FrameClock::Frame> last;
     while (const auto frame = server_->frames.nextFrame()) {
         // Reported while the presented window was down: XWayland then counts a timer of its
         // own, not the compositor's frames.
         if (presenting_ && unmappedAt_ && frame->shown > *unmappedAt_
             && (mappedAt_ < *unmappedAt_ || frame->shown < mappedAt_))
             continue;
+        last = frame;
         timing_.recordFrame(frame->count, frame->shown);
         if (followFrames_)
             ++framesSinceMap_;
         if (frame->presented)
             presentedAt_ = frame->shown;
-        // Frame after frame while the flash is up, for where on the frames the screen's
-        // changes fall.
-        if (followFrames_)
-            server_->frames.notifyAt(frame->count + 1);
+    }
+    // Frame after frame while the flash is up, for where on the frames the screen's changes
+    // fall: the first frame after now, once for all the reports read. A count already past is
+    // answered at once with the time of the asking, off the frames (Xvfb); one request for each
+    // report read would multiply with every report that came twice.
+    if (last && followFrames_) {
+        const auto period = timing_.period();
+        const auto since = FlashTiming::Clock::now() - last->shown;
+        const uint64_t passed = period && since > FlashTiming::Clock::duration::zero() ? since / *period : 0;
+        server_->frames.notifyAt(last->count + 1 + passed);
     }
 }
 
@@ -390,6 +398,13 @@ void TfScreen::HoldFor(int milliseconds)
             served(mappedAt_ + 250ms, [&] { return look() || !expected_->unchanged; });
         if (seen) {
             confirmedAt_ = FlashTiming::Clock::now();
+            // The frame that showed it may be reported only now: the change is placed on the
+            // frames from the last one.
+            readFrames();
+            // A window's first map costs a compositor more than any later change.
+            if (mappedBefore_)
+                timing_.recordLatency(*confirmedAt_ - mappedAt_);
+            mappedBefore_ = true;
             timing_.recordChange(*confirmedAt_);
         }
     } else if (duration.count() > 0 && readingScreen_) {
@@ -437,8 +452,11 @@ void TfScreen::HoldFor(int milliseconds)
         // flashes, half a frame before it in 9 of 24).
         const auto shown =
             presentedAt_ ? timing_.presentedOnset(mappedAt_, *presentedAt_, *period) + *period / 2 : *onset;
-        end = FlashTiming::frameEnd(shown, FlashTiming::frames(duration, *period), *period,
-                                    timing_.expectedEndLag(*period / 2));
+        // Where the picture was presented, the frame reported is the one its changes reach.
+        const auto latency = presentedAt_
+                                 ? FlashTiming::Clock::duration::zero()
+                                 : timing_.latency(*period).value_or(FlashTiming::Clock::duration::zero());
+        end = FlashTiming::frameEnd(shown, FlashTiming::frames(duration, *period), *period, latency);
     }
     kuvo::serveWindowSystemUntil(QDeadlineTimer(end, Qt::PreciseTimer), [] { return false; });
 }
@@ -459,6 +477,8 @@ void TfScreen::HideNow()
         kuvo::x11::takeDown(winId(), !composited_, movedOffFrom);
         if (readingScreen_)
             server_->screen->stop();
+        // No frame asked for past the unmap: the next flash would read it as one of its own.
+        followFrames_ = false;
         readFrames();
         if (presenting_) {
             unmappedAt_ = unmapped;
@@ -475,6 +495,8 @@ void TfScreen::HideNow()
                 })) {
             const auto gone = FlashTiming::Clock::now();
             timing_.recordEndLag(gone - unmapped);
+            timing_.recordLatency(gone - unmapped);
+            readFrames();
             timing_.recordChange(gone);
         }
     }

@@ -121,6 +121,8 @@ private:
     int screenFrames_ = 0;
     // How many frames have been reported since this flash's map was asked for.
     int framesSinceMap_ = 0;
+    // Whether the window was seen on the screen before this flash.
+    bool mappedBefore_ = false;
     FlashTiming timing_;
 };
 

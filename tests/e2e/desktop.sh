@@ -31,11 +31,15 @@ echo "$desktop, $fullscreen: text on screen $min / $median / $max ms, $blank of 
     "$lost keys lost, focus taken: $focus, $places places, the window without its text for up to $black ms"
 [ "$blank" = 0 ] || fail "$blank of $flashes flashes showed no text on $desktop: $(cat "$work/trial/flashes")"
 if desktop_frame_clocked "$desktop"; then
-    # Two whole frames, to the probe's look.
+    # Two whole frames, not one nor three: nearer two than a quarter of a frame. The frames
+    # themselves do not keep closer to their grid than that: Xvfb fires its frame timers on
+    # whole milliseconds, up to one early, and late by what a busy machine keeps it waiting
+    # (flashes of the same runs timed by the clock, three frames, spread 48.6 to 51.5 ms).
     frames=$(grep -v '^#' "$work/trial/flashes" | awk '$5 == 0 { print $2 }' | tail -n +5)
-    awk '$1 < 33.33 - 1.5 || $1 > 33.33 + 1.5 { bad = 1 } END { exit bad }' <<<"$frames" \
+    awk '$1 < 33.33 - 4.17 || $1 > 33.33 + 4.17 { bad = 1 } END { exit bad }' <<<"$frames" \
         || fail "after the fourth flash, not two frames of 60 Hz each: $(tr "\n" " " <<<"$frames")"
-    low=$((duration - 9)) high=$((duration + 11))
+    # The first four, by the clock, two frames or three, as near them.
+    low=29.16 high=54.17
 elif desktop_composited "$desktop"; then
     low=$((duration - 9)) high=$((duration + 9))
     awk "BEGIN { exit !($black <= 16) }" || fail "a flash showed the window without its text for $black ms"

@@ -86,27 +86,70 @@ private slots:
         QCOMPARE(FlashTiming::frames(std::chrono::milliseconds(duration), ms(period)), frames);
     }
 
-    // Half a frame before the frame after the last, and as many frames earlier as the screen
-    // takes whole frames to let go of a picture.
+    // Half a frame before the frame after the last, and earlier by what the screen takes at
+    // least to show a change, at 16 ms a frame.
     void frameEnd_data()
     {
         QTest::addColumn<int>("frames");
-        QTest::addColumn<double>("endLag");
+        QTest::addColumn<double>("latency");
         QTest::addColumn<double>("end");
-        QTest::newRow("prompt compositor") << 2 << 8.0 << 24.0;
-        QTest::newRow("one frame") << 1 << 3.0 << 8.0;
-        QTest::newRow("a frame late to let go") << 2 << 24.0 << 8.0;
+        QTest::newRow("shown with the next frame") << 2 << 0.0 << 24.0;
+        QTest::newRow("one frame") << 1 << 0.0 << 8.0;
+        QTest::newRow("a quick compositor") << 2 << 2.0 << 22.0;
+        // marco on Xvfb: a change asked for less than half a frame before a frame misses it.
+        QTest::newRow("over half a frame to show a change") << 2 << 9.0 << 15.0;
+        QTest::newRow("over a frame to show a change") << 3 << 20.0 << 20.0;
         QTest::newRow("later than the flash is long") << 1 << 40.0 << 0.0;
     }
 
     void frameEnd()
     {
         QFETCH(int, frames);
-        QFETCH(double, endLag);
+        QFETCH(double, latency);
         QFETCH(double, end);
         const Clock::time_point onset = Clock::now();
-        const double got = msOf(FlashTiming::frameEnd(onset, frames, ms(16.0), ms(endLag)) - onset);
+        const double got = msOf(FlashTiming::frameEnd(onset, frames, ms(16.0), ms(latency)) - onset);
         QVERIFY2(qAbs(got - end) < 0.01, qPrintable(QString::number(got)));
+    }
+
+    // How long the changes of the window took to reach the screen (ms), at 16 ms a frame: each
+    // took between the latency and a frame more, so it is the middle of what they leave.
+    void latency_data()
+    {
+        QTest::addColumn<QList<double>>("latencies");
+        QTest::addColumn<double>("latency");
+        QTest::newRow("none yet") << QList<double>{} << -1.0;
+        QTest::newRow("one change") << QList<double>{20.0} << 12.0;
+        QTest::newRow("spread over a frame") << QList<double>{9.0, 13.0, 15.0, 18.0, 12.0, 11.0, 24.0} << 8.5;
+        QTest::newRow("all alike") << QList<double>{18.0, 18.0, 18.0} << 10.0;
+        // A change a busy compositor showed a frame late says nothing of the latency.
+        QTest::newRow("one a frame late") << QList<double>{10.0, 12.0, 36.0, 14.0, 18.0, 19.0, 17.0} << 6.5;
+        QTest::newRow("a latency that changed")
+            << QList<double>{40.0, 40.0, 40.0, 3.0, 5.0, 4.0, 9.0, 12.0, 18.0, 15.0} << 2.5;
+        // A second of flashes at one point of the frame: the change that bounded it is kept.
+        QTest::newRow("one change at another point")
+            << QList<double>{20.0, 10.0, 10.0, 10.0, 10.0, 10.0, 10.0, 10.0, 10.0, 10.0} << 7.0;
+        QTest::newRow("only the last fifteen")
+            << QList<double>{20.0, 10.0, 10.0, 10.0, 10.0, 10.0, 10.0, 10.0,
+                             10.0, 10.0, 10.0, 10.0, 10.0, 10.0, 10.0, 10.0}
+            << 2.0;
+        QTest::newRow("quicker than a frame") << QList<double>{1.0, 3.0, 9.0, 16.0, 5.0} << 0.5;
+    }
+
+    void latency()
+    {
+        QFETCH(QList<double>, latencies);
+        QFETCH(double, latency);
+        FlashTiming timing;
+        for (const double value : latencies)
+            timing.recordLatency(ms(value));
+        const auto got = timing.latency(ms(16.0));
+        if (latency < 0) {
+            QVERIFY(!got);
+            return;
+        }
+        QVERIFY(got);
+        QVERIFY2(qAbs(msOf(*got) - latency) < 0.01, qPrintable(QString::number(msOf(*got))));
     }
 
     // The period over the frames reported: spans of a second and more weigh by their frames, so
