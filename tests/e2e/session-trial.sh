@@ -15,8 +15,9 @@
 #
 # Prints, one line each: "shown MS X Y WIDTH HEIGHT FOCUS_TAKEN PERIOD" per flash, "typed N",
 # "received N" (keys that reached the native window), "focus-out N" (times it lost the focus),
-# "stderr LINE" for what KUVO wrote there, "recorded MS FRAMES" per flash with text in the recording
-# (how long, and in how many of the compositor's frames),
+# "stderr LINE" for what KUVO wrote there, "recorded MS FRAMES WIDEST" per flash with text in the
+# recording (how long, in how many of the compositor's frames, and the widest step in ms between
+# the frames recorded around it),
 # "frame MS" (the compositor's frame time, as recorded), "screenshots N WITH" (weston: of N
 # screenshots taken while it flashed, WITH showed the flash window), "nodisplay STATUS LINES" (KUVO without an X display),
 # "noseat" where the compositor has no keyboard, and "error TEXT" when the trial could not be
@@ -186,11 +187,18 @@ if [ -n "$recorder_pid" ]; then
     ffmpeg -nostdin -loglevel error -i "$work/screen.mkv" -fps_mode passthrough \
         -vf "crop=$w:$h:$x:$y,signalstats,metadata=print:key=lavfi.signalstats.UMAX:file=-" -f null - \
         >"$work/frames" 2>"$work/ffmpeg.err" || echo "error ffmpeg: $(head -n1 "$work/ffmpeg.err")"
+    # With the widest step between the frames recorded from the one before the flash's first to
+    # its first without it: a step of two frames is a frame the recorder dropped.
     awk '/pts_time:/ { sub(/.*pts_time:/, ""); t = $1 }
          /UMAX=/ { sub(/.*UMAX=/, ""); on = $1 >= 200
-                   if (on && !shown) { start = t; shown = 1; frames = 0 }
+                   step = t - last
+                   if (on && !shown) { start = t; shown = 1; frames = 0; widest = step }
                    if (on && t != last) frames++
-                   if (!on && shown) { printf "recorded %.2f %d\n", (t - start) * 1000, frames; shown = 0 }
+                   if (shown && step > widest) widest = step
+                   if (!on && shown) {
+                       printf "recorded %.2f %d %.2f\n", (t - start) * 1000, frames, widest * 1000
+                       shown = 0
+                   }
                    last = t }' "$work/frames"
     # The compositor's frame as it paints it, which may not be its mode's: over the whole
     # recording, whose times are whole milliseconds.

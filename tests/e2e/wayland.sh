@@ -45,15 +45,17 @@ for duration in $durations; do
     [ "$(wc -l <<<"$shown")" = "$flashes" ] || fail "not $flashes flashes"
     if [ -n "$record" ]; then
         frame=$(awk '$1 == "frame" { print $2 }' <<<"$out")
-        frames=$(awk '$1 == "recorded" { print $3 }' <<<"$out")
-        [ "$(grep -c . <<<"$frames")" = "$flashes" ] || fail "not $flashes flashes in the recording: $out"
+        recorded=$(awk '$1 == "recorded" { print $3, $4 }' <<<"$out")
+        [ "$(grep -c . <<<"$recorded")" = "$flashes" ] || fail "not $flashes flashes in the recording: $out"
         want=$(awk -v d="$duration" -v f="$frame" 'BEGIN { n = int(d / f + 0.5); print n < 1 ? 1 : n }')
-        # The program counts the compositor's frames itself, and every flash has shown N of
-        # them here; the recorder, which is the judge, drops a frame of the compositor's when
-        # it falls behind (at 144 Hz it does): the count of most flashes, and none further off.
-        median=$(sort -n <<<"$frames" | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }')
-        [ "$median" = "$want" ] && awk -v n="$want" '$1 < n - 1 || $1 > n + 1 { bad = 1 } END { exit bad }' <<<"$frames" \
-            || fail "at $duration ms, flashes of $(tr "\n" " " <<<"$frames")frames, not $want"
+        # Every flash shows N of the compositor's frames. The recorder, which is the judge, drops
+        # a frame of the compositor's now and then when it falls behind: a flash with a frame
+        # dropped around it is not judged, and most must be.
+        judged=$(awk -v f="$frame" '$2 < 1.5 * f { print $1 }' <<<"$recorded")
+        [ "$(grep -c . <<<"$judged")" -gt $((flashes / 2)) ] \
+            || fail "the recorder dropped frames around most flashes: $(tr "\n" " " <<<"$recorded")"
+        awk -v n="$want" '$1 != n { bad = 1 } END { exit bad }' <<<"$judged" \
+            || fail "at $duration ms, flashes of $(tr "\n" " " <<<"$judged")frames, not $want (all: $(tr "\n" " " <<<"$recorded"))"
     else
         # From the map the compositor takes up to three frames of 60 Hz to show a window (a
         # new one, the first time, two), which the flash's own frames follow.

@@ -16,6 +16,18 @@ static double msOf(Clock::duration value)
     return std::chrono::duration<double, std::milli>(value).count();
 }
 
+// The period measured, to a hundredth of a millisecond; none at all for a negative one.
+static void comparePeriod(const FlashTiming &timing, double period)
+{
+    const auto got = timing.period();
+    if (period < 0) {
+        QVERIFY(!got);
+        return;
+    }
+    QVERIFY(got);
+    QVERIFY2(qAbs(msOf(*got) - period) < 0.01, qPrintable(QString::number(msOf(*got))));
+}
+
 class TestFlashTiming : public QObject {
     Q_OBJECT
 private slots:
@@ -186,13 +198,7 @@ private slots:
             else
                 timing.recordFrame(uint64_t(counts[i]), start + ms(times[i]));
         }
-        const auto got = timing.period();
-        if (period < 0) {
-            QVERIFY(!got);
-            return;
-        }
-        QVERIFY(got);
-        QVERIFY2(qAbs(msOf(*got) - period) < 0.01, qPrintable(QString::number(msOf(*got))));
+        comparePeriod(timing, period);
     }
 
     // The period over frames whose times alone are known (a compositor's copies of them),
@@ -225,13 +231,7 @@ private slots:
         for (const double time : times)
             count = timing.recordFrameAt(start + ms(time));
         QCOMPARE(count, uint64_t(last));
-        const auto got = timing.period();
-        if (period < 0) {
-            QVERIFY(!got);
-            return;
-        }
-        QVERIFY(got);
-        QVERIFY2(qAbs(msOf(*got) - period) < 0.01, qPrintable(QString::number(msOf(*got))));
+        comparePeriod(timing, period);
     }
 
     // Milliseconds from the maps to the reports of the frames that showed the picture, of
