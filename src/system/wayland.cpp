@@ -227,6 +227,11 @@ void ScreenFrames::start(QPoint at)
     state_->copied.clear();
     if (!state_->frame)
         state_->capture();
+    // Back once the compositor holds the copy asked for (its buffer, then the copy itself):
+    // the window mapped after this cannot show in a frame before the first copied.
+    for (int i = 0; i < 2 && state_ && state_->running; ++i)
+        if (wl_display_roundtrip(state_->display) < 0)
+            state_.reset();
 }
 
 void ScreenFrames::stop()

@@ -30,7 +30,9 @@ public:
 
     bool isNull() const { return !state_; }
     // Copies every frame from the next one on, at this point of the screen (in the X screen's
-    // pixels, which are the compositor's where it has one output), until stop().
+    // pixels, which are the compositor's where it has one output), until stop(). Returns once
+    // the compositor has the first copy in hand, so that nothing mapped after it is shown in
+    // a frame before that copy.
     void start(QPoint at);
     void stop();
     // The next frame copied, without waiting; nothing when none has come in.
