@@ -31,6 +31,8 @@ void onSignal(int signal)
     errno = saved;
 }
 
+void onBrokenPipe(int) {}
+
 } // namespace
 
 void catchTerminationSignals()
@@ -48,6 +50,14 @@ void catchTerminationSignals()
         for (const int signal : Caught)
             sigaction(signal, &action, nullptr);
     }
+    // A write to a connection the X server has closed would otherwise end the program at once,
+    // with nothing saved; failing with EPIPE instead, it lets the toolkit see the connection
+    // broken and end the program the way that saves. Caught rather than ignored, so that a
+    // program started later begins with the default action.
+    struct sigaction quiet {};
+    quiet.sa_handler = onBrokenPipe;
+    quiet.sa_flags = SA_RESTART;
+    sigaction(SIGPIPE, &quiet, nullptr);
     // Also where they could not be caught: a mask inherited from the program's parent would
     // hold them back from it and from everything it starts.
     pthread_sigmask(SIG_UNBLOCK, &set, nullptr);

@@ -10,6 +10,7 @@ namespace kuvo {
 // program started later (the session bus that libdbus may start) gets them as usual. Call it
 // first thing in main; a signal that comes before TerminationSignals exists waits for it.
 // Where catching cannot be set up, the signals keep their default action, ending the program.
+// SIGPIPE is caught too, and does nothing: a write to a closed socket or pipe fails instead.
 void catchTerminationSignals();
 
 // Delivers the caught termination signals as a Qt signal on the GUI thread: all the handler

@@ -4,10 +4,12 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <cerrno>
 #include <csignal>
 #include <pthread.h>
 #include <semaphore.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -63,6 +65,7 @@ private slots:
         QTest::newRow("SIGTERM") << SIGTERM;
         QTest::newRow("SIGHUP") << SIGHUP;
         QTest::newRow("SIGINT") << SIGINT;
+        QTest::newRow("SIGPIPE") << SIGPIPE;
     }
     void startedProgramsTakeThem()
     {
@@ -73,6 +76,19 @@ private slots:
         const QByteArray status = child.readAllStandardOutput();
         QCOMPARE(statusMask(status, "SigBlk") & bit(signal), quint64(0));
         QCOMPARE(statusMask(status, "SigIgn") & bit(signal), quint64(0));
+    }
+
+    // A write to a socket whose other end is gone, as to an X server that was killed, fails
+    // with EPIPE instead of ending the program before it could save.
+    void brokenPipeIsAnError()
+    {
+        int ends[2];
+        QCOMPARE(socketpair(AF_UNIX, SOCK_STREAM, 0, ends), 0);
+        close(ends[1]);
+        errno = 0;
+        QCOMPARE(write(ends[0], "x", 1), ssize_t(-1));
+        QCOMPARE(errno, EPIPE);
+        close(ends[0]);
     }
 
     // Whichever thread the signal lands on, it is delivered on this one.
