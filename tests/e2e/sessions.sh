@@ -65,7 +65,7 @@ is_session() { [[ " $sessions " == *" $1 "* ]]; }
 # screen.
 session_packages() {
     case $1 in
-    sway | sway-144) echo sway xwayland wtype dbus-daemon wf-recorder ffmpeg ;;
+    sway | sway-144) echo sway xwayland dbus-daemon wf-recorder ffmpeg ;;
     mutter-wayland) echo mutter xwayland dbus-daemon ;;
     kwin_wayland) echo kwin-wayland xwayland dbus-daemon ;;
     weston-wayland) echo weston xwayland dbus-daemon ;;
