@@ -142,7 +142,13 @@ wait_for $((count * (2 + duration / 1000) + 10)) sh -c "! kill -0 $watch_pid" ||
 touch "$work/shots-stop"
 # Ended before the typist and the recorder, which may take seconds more: a flash after the
 # last one watched would be in the recording too.
-kill "$kuvo_pid"
+if ! kill "$kuvo_pid" 2>/dev/null; then
+    # Ended by itself: said, with its status and what it wrote, instead of a trial that ends
+    # here without a word.
+    ended=0
+    wait "$kuvo_pid" || ended=$?
+    echo "error KUVO ended by itself during the trial, with status $ended: $(tail -n3 "$trial/kuvo.err" | tr '\n' ' ')"
+fi
 wait "$kuvo_pid" 2>/dev/null || true
 touch "$work/stop"
 if [ -n "$typist_pid" ]; then
