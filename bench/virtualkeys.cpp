@@ -6,7 +6,7 @@
 //
 // Why not wtype: each wtype is a new keyboard with a keymap of its own, and a keymap new to the
 // seat is sent to every client; XWayland compiles each one, with xkbcomp, and serves no X client
-// meanwhile (17 to 25 ms on an idle machine, longer on a busy one). A user's keyboard changes its
+// meanwhile, longer than a frame (docs/bench-wayland.md). A user's keyboard changes its
 // keymap when the user changes the layout, not every few seconds. As with a new keyboard, the
 // first keys may reach the window before its client has the keyboard: the caller makes READY
 // once it has seen a Shift arrive.

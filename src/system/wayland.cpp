@@ -62,10 +62,10 @@ struct FrameListener {
 
 // The copies are asked for, and their frames taken in, on a thread of their own: each frame
 // has to be asked for once the one before has come and before the compositor makes the next,
-// and the GUI thread may be held for longer than a frame just then (a round trip to an
-// XWayland that is compiling a keymap, 28 ms; Qt's own events served in a flash's wait, 12 ms
-// after that), so that the first frame with the text went uncopied and the flash showed a
-// frame more. The GUI thread only reads what has been copied.
+// and the GUI thread may be held for longer than a frame just then (its map's round trip to an
+// XWayland that is compiling a keymap, then Qt's own events served in the flash's wait), so
+// that the first frame with the text went uncopied and the flash showed a frame more
+// (docs/bench-wayland.md). The GUI thread only reads what has been copied.
 struct ScreenFrames::State {
     wl_display *display = nullptr;
     wl_registry *registry = nullptr;

@@ -115,8 +115,8 @@ fi
 # The keys go to the native window through the compositor: a virtual keyboard on wlroots,
 # mutter's remote desktop on GNOME. One keyboard with one keymap for the whole trial, as a
 # user's: each keymap new to the seat is compiled by XWayland, which serves no X client
-# meanwhile (some 20 ms, more on a busy machine), and a wtype for every few seconds of typing
-# held up a flash's map or unmap now and then, which then showed a frame more.
+# meanwhile, for longer than a frame, and a wtype for every few seconds of typing held up a
+# flash's map or unmap now and then, which then showed a frame more (docs/bench-wayland.md).
 keys=""
 case $session in
 sway | sway-144) keys=virtualkeys ;;
