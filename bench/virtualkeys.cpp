@@ -1,5 +1,6 @@
 // Types into whatever has the keyboard focus on a wlroots session (sway), as a keyboard does:
-// through one virtual keyboard (zwp_virtual_keyboard_v1) with one keymap for the whole run.
+// through one virtual keyboard (zwp_virtual_keyboard_v1) with one keymap for the whole run, a
+// user's keyboard's.
 // Presses Shift, which types nothing, every 8 ms until the file READY exists; then types
 // lower-case letters, one every 8 ms, until the file STOP exists; then prints how many letters
 // it typed and stays until it is killed, so that the seat keeps its keyboard meanwhile.
@@ -20,7 +21,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -42,7 +43,7 @@ const wl_message keyboardRequests[] = {
 };
 const wl_interface keyboardInterface = {"zwp_virtual_keyboard_v1", 1, 4, keyboardRequests, 0, nullptr};
 constexpr uint32_t CreateKeyboard = 0;
-constexpr uint32_t Keymap = 0;
+constexpr uint32_t SetKeymap = 0;
 constexpr uint32_t Key = 1;
 
 struct Globals {
@@ -61,21 +62,19 @@ void global(void *data, wl_registry *registry, uint32_t name, const char *interf
 }
 void globalRemove(void *, wl_registry *, uint32_t) {}
 
-const std::string_view Letters = "abcdefghijklmnopqrstuvwx";
-
-// Shift_L at key 1, the letters after it; keycodes are the protocol's keys plus 8.
-std::string keymap()
-{
-    std::string codes = "xkb_keycodes \"virtualkeys\" {\nminimum = 8;\nmaximum = 255;\n<K1> = 9;\n";
-    std::string symbols = "xkb_symbols \"virtualkeys\" {\nkey <K1> {[Shift_L]};\n";
-    for (std::size_t i = 0; i < Letters.size(); ++i) {
-        const std::string name = "<K" + std::to_string(i + 2) + ">";
-        codes += name + " = " + std::to_string(i + 10) + ";\n";
-        symbols += "key " + name + " {[" + Letters[i] + "]};\n";
-    }
-    return "xkb_keymap {\n" + codes + "};\nxkb_types \"virtualkeys\" { include \"complete\" };\n"
-           + "xkb_compatibility \"virtualkeys\" { include \"complete\" };\n" + symbols + "};\n};\n";
-}
+// The keyboard of a user's session in the US layout, and its keys (evdev's codes): Shift, then
+// the letters a to x. A keymap of only the keys typed would become XWayland's, and an X client
+// that sends a key missing from it (xdotool's Return that starts the flashes) has to bind that
+// key in the X server for the moment, which every X client is told of.
+const char *const Keymap = "xkb_keymap {\n"
+                           "xkb_keycodes { include \"evdev+aliases(qwerty)\" };\n"
+                           "xkb_types { include \"complete\" };\n"
+                           "xkb_compat { include \"complete\" };\n"
+                           "xkb_symbols { include \"pc+us+inet(evdev)\" };\n"
+                           "};\n";
+constexpr uint32_t ShiftKey = 42;
+constexpr uint32_t LetterKeys[] = {30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38,
+                                   50, 49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45};
 
 bool exists(const char *path)
 {
@@ -106,13 +105,13 @@ int main(int argc, char *argv[])
     wl_proxy *keyboard = wl_proxy_marshal_flags(globals.manager, CreateKeyboard, &keyboardInterface, 1, 0,
                                                 globals.seat, nullptr);
     // The keymap as a file, with its terminating zero, which the compositor maps.
-    const std::string map = keymap();
+    const std::string map = Keymap;
     const int fd = memfd_create("virtualkeys", MFD_CLOEXEC);
     if (fd < 0 || write(fd, map.c_str(), map.size() + 1) != ssize_t(map.size() + 1)) {
         std::fprintf(stderr, "virtualkeys: cannot write the keymap\n");
         return 1;
     }
-    wl_proxy_marshal_flags(keyboard, Keymap, nullptr, 1, 0, uint32_t(WL_KEYBOARD_KEYMAP_FORMAT_XKB_V1), fd,
+    wl_proxy_marshal_flags(keyboard, SetKeymap, nullptr, 1, 0, uint32_t(WL_KEYBOARD_KEYMAP_FORMAT_XKB_V1), fd,
                            uint32_t(map.size() + 1));
     close(fd);
     const auto start = std::chrono::steady_clock::now();
@@ -128,7 +127,7 @@ int main(int argc, char *argv[])
     bool typing = false;
     while (!exists(argv[1])) {
         typing = typing || exists(argv[2]);
-        if (!press(typing ? uint32_t(2 + typed % Letters.size()) : 1)) {
+        if (!press(typing ? LetterKeys[std::size_t(typed) % std::size(LetterKeys)] : ShiftKey)) {
             std::fprintf(stderr, "virtualkeys: the compositor has gone\n");
             return 1;
         }
