@@ -80,6 +80,7 @@ public:
     {
         wl_display_terminate(display_);
         thread_.join();
+        wl_event_source_remove(timer_);
         wl_display_destroy_clients(display_);
         wl_display_destroy(display_);
         qunsetenv("WAYLAND_DISPLAY");
