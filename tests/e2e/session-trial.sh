@@ -4,8 +4,8 @@
 # QT_QPA_PLATFORM set to PLATFORM in its environment unless that is "-"; a native Wayland
 # window (fullscreen when asked) that has the focus and is typed into where the compositor
 # lets a program type; COUNT flashes from Start, the first counted, timed from the X events.
-# With `record`, the compositor's screen is recorded too, where it can (sway, sway-144), or
-# sampled in screenshots (weston).
+# With `record`, the compositor's screen is recorded too, where it can (sway, sway-144, and
+# mutter through its screen cast), or sampled in screenshots (weston).
 #
 #   session-trial.sh KUVO TOOLS SESSION DURATION COUNT plain|fullscreen PLATFORM [record]
 #
@@ -17,7 +17,8 @@
 # "received N" (keys that reached the native window), "focus-out N" (times it lost the focus),
 # "stderr LINE" for what KUVO wrote there, "recorded MS FRAMES WIDEST" per flash with text in the
 # recording (how long, in how many of the compositor's frames, and the widest step in ms between
-# the frames recorded around it),
+# the frames recorded around it; on mutter, which makes a frame only where something changed,
+# the frames are its time over the frame period, and the step is the one before its first),
 # "frame MS" (the compositor's frame time, as recorded), "screenshots N WITH" (weston: of N
 # screenshots taken while it flashed, WITH showed the flash window), "nodisplay STATUS LINES" (KUVO without an X display),
 # "noseat" where the compositor has no keyboard, and "error TEXT" when the trial could not be
@@ -64,6 +65,33 @@ pids+=("$kuvo_pid")
 main_window() { xdotool search --onlyvisible --name '^Quorvane$' | head -n1 | grep .; }
 wait_for 20 main_window || error "no main window on XWayland: $(head -n3 "$trial/kuvo.err")"
 main=$(main_window)
+
+# Mutter hands its screen to a program through PipeWire, which a session manager links: both
+# run here as in a user's session. The same middle of the screen as on sway, as mutter's screen
+# cast makes it (bench/screencast.cpp), each frame with the time mutter gives it, written as
+# wf-recorder writes them. Mutter makes a frame only where something changed: a flash is one
+# frame that shows it and one that takes it away, the frames it was on the screen told by
+# their times. Its frame period comes first, while a moving picture in a native window of its
+# own changes the screen at every frame, before the other window, which keeps the focus.
+caster_pid=""
+if [ "$record" = record ] && [ "$session" = mutter-wayland ]; then
+    session_run pipewire
+    wait_for 10 pw-cli info 0 || error "pipewire did not start: $(tail -n1 "$work/session.log")"
+    session_run wireplumber
+    "$tools/screencast" 320 256 640 512 >"$work/cast" 2>"$work/cast.err" &
+    pids+=($!)
+    wait_for 10 grep -q '^node' "$work/cast" || error "no screen cast: $(head -n1 "$work/cast.err")"
+    # The stream offers a frame rate from 1 to the screen's: asked for none, it would send one
+    # frame a second.
+    gst-launch-1.0 -e pipewiresrc path="$(awk '{ print $2 }' "$work/cast")" ! "video/x-raw,max-framerate=60/1" \
+        ! videoconvert ! avenc_ffv1 ! matroskamux ! filesink location="$work/screen.mkv" >"$work/recorder.log" 2>&1 &
+    caster_pid=$!
+    pids+=("$caster_pid")
+    # Mutter sends a first frame as the cast starts.
+    wait_for 10 test -s "$work/screen.mkv" || error "the screen cast sent no frame: $(tail -n1 "$work/recorder.log")"
+    timeout 1.5 gst-launch-1.0 videotestsrc pattern=ball is-live=true \
+        ! video/x-raw,framerate=120/1,width=320,height=240 ! waylandsink >"$work/ball.log" 2>&1 || true
+fi
 
 # The other window comes after KUVO's, as a user turns to another program: the compositor
 # gives a new window the focus.
@@ -170,6 +198,12 @@ if [ -n "$recorder_pid" ]; then
     kill -INT "$recorder_pid"
     wait_for 10 sh -c "! kill -0 $recorder_pid" || { kill -KILL "$recorder_pid"; echo "error wf-recorder did not end"; }
 fi
+if [ -n "$caster_pid" ]; then
+    # Likewise, at the end of its stream (-e).
+    kill -INT "$caster_pid"
+    wait_for 10 sh -c "! kill -0 $caster_pid" || { kill -KILL "$caster_pid"; echo "error the screen cast's recorder did not end"; }
+    recorder_pid=$caster_pid
+fi
 
 grep -v '^#' "$work/shown" | sed 's/^/shown /' || true
 [ "$status" = 0 ] || echo "error not all $count flashes were shown: $(cat "$work/mapwatch.err")"
@@ -187,23 +221,49 @@ if [ -n "$recorder_pid" ]; then
     ffmpeg -nostdin -loglevel error -i "$work/screen.mkv" -fps_mode passthrough \
         -vf "crop=$w:$h:$x:$y,signalstats,metadata=print:key=lavfi.signalstats.UMAX:file=-" -f null - \
         >"$work/frames" 2>"$work/ffmpeg.err" || echo "error ffmpeg: $(head -n1 "$work/ffmpeg.err")"
-    # With the widest step between the frames recorded from the one before the flash's first to
-    # its first without it: a step of two frames is a frame the recorder dropped.
-    awk '/pts_time:/ { sub(/.*pts_time:/, ""); t = $1 }
-         /UMAX=/ { sub(/.*UMAX=/, ""); on = $1 >= 200
-                   step = t - last
-                   if (on && !shown) { start = t; shown = 1; frames = 0; widest = step }
-                   if (on && t != last) frames++
-                   if (shown && step > widest) widest = step
-                   if (!on && shown) {
-                       printf "recorded %.2f %d %.2f\n", (t - start) * 1000, frames, widest * 1000
-                       shown = 0
-                   }
-                   last = t }' "$work/frames"
-    # The compositor's frame as it paints it, which may not be its mode's: over the whole
-    # recording, whose times are whole milliseconds.
-    awk '/pts_time:/ { sub(/.*pts_time:/, ""); if (!n || $1 != t) { if (!n++) first = $1; t = $1 } }
-         END { if (n > 1) printf "frame %.2f\n", (t - first) * 1000 / (n - 1) }' "$work/frames"
+    if [ -n "$caster_pid" ]; then
+        # Mutter's frame period: the mean step of the longest run of frames one period apart,
+        # the moving picture's. A flash was on the screen from the frame that showed it to the
+        # one that took it away: that time in frames is its count (and the last field, the step
+        # from the frame before it).
+        paste - - <"$work/frames" | awk '
+            { sub(/.*pts_time:/, "", $3); sub(/.*UMAX=/, "", $4)
+              if (n && $3 == t[n]) next
+              t[++n] = $3; on[n] = $4 >= 200 }
+            END {
+                for (i = 2; i <= n; i++) if (!least || t[i] - t[i - 1] < least) least = t[i] - t[i - 1]
+                for (i = 2; i <= n; i++) {
+                    if (t[i] - t[i - 1] < 1.5 * least) { if (!run++) from = i - 1 } else run = 0
+                    if (run > longest) { longest = run; first = from; last = i }
+                }
+                if (!longest) exit
+                period = (t[last] - t[first]) / longest
+                for (i = 2; i <= n; i++) {
+                    if (on[i] && !on[i - 1]) start = i
+                    if (!on[i] && on[i - 1] && start)
+                        printf "recorded %.2f %d %.2f\n", (t[i] - t[start]) * 1000, int((t[i] - t[start]) / period + 0.5),
+                            (t[start] - t[start - 1]) * 1000
+                }
+                printf "frame %.2f\n", period * 1000 }'
+    else
+        # With the widest step between the frames recorded from the one before the flash's first to
+        # its first without it: a step of two frames is a frame the recorder dropped.
+        awk '/pts_time:/ { sub(/.*pts_time:/, ""); t = $1 }
+             /UMAX=/ { sub(/.*UMAX=/, ""); on = $1 >= 200
+                       step = t - last
+                       if (on && !shown) { start = t; shown = 1; frames = 0; widest = step }
+                       if (on && t != last) frames++
+                       if (shown && step > widest) widest = step
+                       if (!on && shown) {
+                           printf "recorded %.2f %d %.2f\n", (t - start) * 1000, frames, widest * 1000
+                           shown = 0
+                       }
+                       last = t }' "$work/frames"
+        # The compositor's frame as it paints it, which may not be its mode's: over the whole
+        # recording, whose times are whole milliseconds.
+        awk '/pts_time:/ { sub(/.*pts_time:/, ""); if (!n || $1 != t) { if (!n++) first = $1; t = $1 } }
+             END { if (n > 1) printf "frame %.2f\n", (t - first) * 1000 / (n - 1) }' "$work/frames"
+    fi
 fi
 
 if [ -n "$shooter_pid" ]; then
