@@ -5,7 +5,7 @@
 # window (fullscreen when asked) that has the focus and is typed into where the compositor
 # lets a program type; COUNT flashes from Start, the first counted, timed from the X events.
 # With `record`, the compositor's screen is recorded too, where it can (sway, sway-144, and
-# mutter through its screen cast), or sampled in screenshots (weston).
+# mutter and kwin_wayland through their screen casts), or sampled in screenshots (weston).
 #
 #   session-trial.sh KUVO TOOLS SESSION DURATION COUNT plain|fullscreen PLATFORM [record]
 #
@@ -17,7 +17,7 @@
 # "received N" (keys that reached the native window), "focus-out N" (times it lost the focus),
 # "stderr LINE" for what KUVO wrote there, "recorded MS FRAMES WIDEST" per flash with text in the
 # recording (how long, in how many of the compositor's frames, and the widest step in ms between
-# the frames recorded around it; on mutter, which makes a frame only where something changed,
+# the frames recorded around it; on mutter and kwin, which make a frame only where something changed,
 # the frames are its time over the frame period, and the step is the one before its first),
 # "frame MS" (the compositor's frame time, as recorded), "screenshots N WITH" (weston: of N
 # screenshots taken while it flashed, WITH showed the flash window), "nodisplay STATUS LINES" (KUVO without an X display),
@@ -53,6 +53,9 @@ error() {
 
 [ -x "$kuvo" ] && [ -x "$tools/mapwatch" ] \
     || error "user $session_user cannot run $kuvo and $tools/mapwatch: a folder above them is closed to others"
+# Kwin offers its screencast protocol only to the programs its desktop files name, unless this
+# is in its environment (a switch of kwin's own, for tests).
+[ "$record" = record ] && [ "$session" = kwin_wayland ] && export KWIN_WAYLAND_NO_PERMISSION_CHECKS=1
 start_session "$session" 2>"$work/error" || error "$(head -n1 "$work/error")"
 trial="$work/trial"
 mkdir "$trial"
@@ -66,19 +69,23 @@ main_window() { xdotool search --onlyvisible --name '^Quorvane$' | head -n1 | gr
 wait_for 20 main_window || error "no main window on XWayland: $(head -n3 "$trial/kuvo.err")"
 main=$(main_window)
 
-# Mutter hands its screen to a program through PipeWire, which a session manager links: both
-# run here as in a user's session. The same middle of the screen as on sway, as mutter's screen
-# cast makes it (bench/screencast.cpp), each frame with the time mutter gives it, written as
-# wf-recorder writes them. Mutter makes a frame only where something changed: a flash is one
-# frame that shows it and one that takes it away, the frames it was on the screen told by
-# their times. Its frame period comes first, while a moving picture in a native window of its
-# own changes the screen at every frame, before the other window, which keeps the focus.
+# Mutter and kwin hand their screen to a program through PipeWire, which a session manager
+# links: both run here as in a user's session. The same middle of the screen as on sway, as
+# mutter's screen cast (bench/screencast.cpp) or kwin's screencast protocol (bench/kwincast.cpp)
+# makes it, each frame with the time the compositor gives it, written as wf-recorder writes
+# them. They make a frame only where something changed: a flash is one frame that shows it and
+# one that takes it away, the frames it was on the screen told by their times. The frame period
+# comes first, while a moving picture in a native window of its own changes the screen at
+# every frame, before the other window, which keeps the focus.
 caster_pid=""
-if [ "$record" = record ] && [ "$session" = mutter-wayland ]; then
+if [ "$record" = record ] && { [ "$session" = mutter-wayland ] || [ "$session" = kwin_wayland ]; }; then
+    caster=$tools/screencast
+    [ "$session" = kwin_wayland ] && caster=$tools/kwincast
+    [ -x "$caster" ] || error "no $caster: it is built with the benchmark"
     session_run pipewire
     wait_for 10 pw-cli info 0 || error "pipewire did not start: $(tail -n1 "$work/session.log")"
     session_run wireplumber
-    "$tools/screencast" 320 256 640 512 >"$work/cast" 2>"$work/cast.err" &
+    "$caster" 320 256 640 512 >"$work/cast" 2>"$work/cast.err" &
     pids+=($!)
     wait_for 10 grep -q '^node' "$work/cast" || error "no screen cast: $(head -n1 "$work/cast.err")"
     # The stream offers a frame rate from 1 to the screen's: asked for none, it would send one
@@ -87,10 +94,15 @@ if [ "$record" = record ] && [ "$session" = mutter-wayland ]; then
         ! videoconvert ! avenc_ffv1 ! matroskamux ! filesink location="$work/screen.mkv" >"$work/recorder.log" 2>&1 &
     caster_pid=$!
     pids+=("$caster_pid")
-    # Mutter sends a first frame as the cast starts.
-    wait_for 10 test -s "$work/screen.mkv" || error "the screen cast sent no frame: $(tail -n1 "$work/recorder.log")"
     timeout 1.5 gst-launch-1.0 videotestsrc pattern=ball is-live=true \
         ! video/x-raw,framerate=120/1,width=320,height=240 ! waylandsink >"$work/ball.log" 2>&1 || true
+    # Kwin 5.27's virtual output makes its frames without telling its screencast, which then
+    # sends none: the trial goes on without a recording, and says so.
+    if ! wait_for 2 sh -c "[ \"\$(stat -c %s '$work/screen.mkv')\" -gt 1000 ]"; then
+        echo "error the screen cast sent no frame while a picture moved"
+        kill "$caster_pid"
+        caster_pid=""
+    fi
 fi
 
 # The other window comes after KUVO's, as a user turns to another program: the compositor
@@ -222,7 +234,7 @@ if [ -n "$recorder_pid" ]; then
         -vf "crop=$w:$h:$x:$y,signalstats,metadata=print:key=lavfi.signalstats.UMAX:file=-" -f null - \
         >"$work/frames" 2>"$work/ffmpeg.err" || echo "error ffmpeg: $(head -n1 "$work/ffmpeg.err")"
     if [ -n "$caster_pid" ]; then
-        # Mutter's frame period: the mean step of the longest run of frames one period apart,
+        # The compositor's frame period: the mean step of the longest run of frames one period apart,
         # the moving picture's. A flash was on the screen from the frame that showed it to the
         # one that took it away: that time in frames is its count (and the last field, the step
         # from the frame before it).
