@@ -234,22 +234,25 @@ if [ -n "$recorder_pid" ]; then
         -vf "crop=$w:$h:$x:$y,signalstats,metadata=print:key=lavfi.signalstats.UMAX:file=-" -f null - \
         >"$work/frames" 2>"$work/ffmpeg.err" || echo "error ffmpeg: $(head -n1 "$work/ffmpeg.err")"
     if [ -n "$caster_pid" ]; then
-        # The compositor's frame period: the mean step of the longest run of frames one period apart,
-        # the moving picture's. A flash was on the screen from the frame that showed it to the
-        # one that took it away: that time in frames is its count (and the last field, the step
-        # from the frame before it).
+        # The compositor's frame period: the mean of the steps between frames near the commonest,
+        # the moving picture's (steps a frame or two late, when the machine is busy, left out). A
+        # flash was on the screen from the frame that showed it to the one that took it away: that
+        # time in frames is its count (and the last field, the step from the frame before it).
         paste - - <"$work/frames" | awk '
             { sub(/.*pts_time:/, "", $3); sub(/.*UMAX=/, "", $4)
               if (n && $3 == t[n]) next
               t[++n] = $3; on[n] = $4 >= 200 }
             END {
-                for (i = 2; i <= n; i++) if (!least || t[i] - t[i - 1] < least) least = t[i] - t[i - 1]
                 for (i = 2; i <= n; i++) {
-                    if (t[i] - t[i - 1] < 1.5 * least) { if (!run++) from = i - 1 } else run = 0
-                    if (run > longest) { longest = run; first = from; last = i }
+                    step = int((t[i] - t[i - 1]) * 1000 + 0.5)
+                    if (++steps[step] > steps[common]) common = step
                 }
-                if (!longest) exit
-                period = (t[last] - t[first]) / longest
+                for (i = 2; i <= n; i++) {
+                    step = (t[i] - t[i - 1]) * 1000
+                    if (step >= common - 1.5 && step <= common + 1.5) { sum += step; near++ }
+                }
+                if (!near) exit
+                period = sum / near / 1000
                 for (i = 2; i <= n; i++) {
                     if (on[i] && !on[i - 1]) start = i
                     if (!on[i] && on[i - 1] && start)
