@@ -17,8 +17,9 @@
 # "received N" (keys that reached the native window), "focus-out N" (times it lost the focus),
 # "stderr LINE" for what KUVO wrote there, "recorded MS FRAMES WIDEST" per flash with text in the
 # recording (how long, in how many of the compositor's frames, and the widest step in ms between
-# the frames recorded around it; on mutter and kwin, which make a frame only where something changed,
-# the frames are its time over the frame period, and the step is the one before its first),
+# the frames recorded around it; on mutter and kwin, which make a frame only where something
+# changed, the frames are its time over the frame period, and the step is the one before its
+# first),
 # "frame MS" (the compositor's frame time, as recorded), "screenshots N WITH" (weston: of N
 # screenshots taken while it flashed, WITH showed the flash window), "nodisplay STATUS LINES" (KUVO without an X display),
 # "noseat" where the compositor has no keyboard, and "error TEXT" when the trial could not be
@@ -214,7 +215,6 @@ if [ -n "$caster_pid" ]; then
     # Likewise, at the end of its stream (-e).
     kill -INT "$caster_pid"
     wait_for 10 sh -c "! kill -0 $caster_pid" || { kill -KILL "$caster_pid"; echo "error the screen cast's recorder did not end"; }
-    recorder_pid=$caster_pid
 fi
 
 grep -v '^#' "$work/shown" | sed 's/^/shown /' || true
@@ -233,52 +233,59 @@ if [ -n "$recorder_pid" ]; then
     ffmpeg -nostdin -loglevel error -i "$work/screen.mkv" -fps_mode passthrough \
         -vf "crop=$w:$h:$x:$y,signalstats,metadata=print:key=lavfi.signalstats.UMAX:file=-" -f null - \
         >"$work/frames" 2>"$work/ffmpeg.err" || echo "error ffmpeg: $(head -n1 "$work/ffmpeg.err")"
-    if [ -n "$caster_pid" ]; then
-        # The compositor's frame period: the mean of the steps between frames near the commonest,
-        # the moving picture's (steps a frame or two late, when the machine is busy, left out). A
-        # flash was on the screen from the frame that showed it to the one that took it away: that
-        # time in frames is its count (and the last field, the step from the frame before it).
-        paste - - <"$work/frames" | awk '
-            { sub(/.*pts_time:/, "", $3); sub(/.*UMAX=/, "", $4)
-              if (n && $3 == t[n]) next
-              t[++n] = $3; on[n] = $4 >= 200 }
-            END {
-                for (i = 2; i <= n; i++) {
-                    step = int((t[i] - t[i - 1]) * 1000 + 0.5)
-                    if (++steps[step] > steps[common]) common = step
+    # With the widest step between the frames recorded from the one before the flash's first to
+    # its first without it: a step of two frames is a frame the recorder dropped.
+    awk '/pts_time:/ { sub(/.*pts_time:/, ""); t = $1 }
+         /UMAX=/ { sub(/.*UMAX=/, ""); on = $1 >= 200
+                   step = t - last
+                   if (on && !shown) { start = t; shown = 1; frames = 0; widest = step }
+                   if (on && t != last) frames++
+                   if (shown && step > widest) widest = step
+                   if (!on && shown) {
+                       printf "recorded %.2f %d %.2f\n", (t - start) * 1000, frames, widest * 1000
+                       shown = 0
+                   }
+                   last = t }' "$work/frames"
+    # The compositor's frame as it paints it, which may not be its mode's: over the whole
+    # recording, whose times are whole milliseconds.
+    awk '/pts_time:/ { sub(/.*pts_time:/, ""); if (!n || $1 != t) { if (!n++) first = $1; t = $1 } }
+         END { if (n > 1) printf "frame %.2f\n", (t - first) * 1000 / (n - 1) }' "$work/frames"
+fi
+
+if [ -n "$caster_pid" ]; then
+    # Read as sway's recording is: the text's blue in the flash's place.
+    read -r x y w h < <(grep -v '^#' "$work/shown" | awk '{ print $2 - 320, $3 - 256, $4, $5; exit }')
+    ffmpeg -nostdin -loglevel error -i "$work/screen.mkv" -fps_mode passthrough \
+        -vf "crop=$w:$h:$x:$y,signalstats,metadata=print:key=lavfi.signalstats.UMAX:file=-" -f null - \
+        >"$work/frames" 2>"$work/ffmpeg.err" || echo "error ffmpeg: $(head -n1 "$work/ffmpeg.err")"
+    # The compositor's frame period: the mean of the steps between frames near the commonest,
+    # the moving picture's (steps a frame or two late, when the machine is busy, left out). A
+    # flash was on the screen from the frame that showed it to the one that took it away: that
+    # time in frames is its count (and the last field, the step from the frame before it).
+    paste - - <"$work/frames" | awk '
+        { sub(/.*pts_time:/, "", $3); sub(/.*UMAX=/, "", $4)
+          if (n && $3 == t[n]) next
+          t[++n] = $3; on[n] = $4 >= 200 }
+        END {
+            for (i = 2; i <= n; i++) {
+                step = int((t[i] - t[i - 1]) * 1000 + 0.5)
+                if (++steps[step] > steps[common]) common = step
+            }
+            for (i = 2; i <= n; i++) {
+                step = (t[i] - t[i - 1]) * 1000
+                if (step >= common - 1.5 && step <= common + 1.5) { sum += step; near++ }
+            }
+            if (!near) exit
+            period = sum / near / 1000
+            for (i = 2; i <= n; i++) {
+                if (on[i] && !on[i - 1]) start = i
+                if (!on[i] && on[i - 1] && start) {
+                    shown = t[i] - t[start]
+                    printf "recorded %.2f %d %.2f\n", shown * 1000, int(shown / period + 0.5),
+                        (t[start] - t[start - 1]) * 1000
                 }
-                for (i = 2; i <= n; i++) {
-                    step = (t[i] - t[i - 1]) * 1000
-                    if (step >= common - 1.5 && step <= common + 1.5) { sum += step; near++ }
-                }
-                if (!near) exit
-                period = sum / near / 1000
-                for (i = 2; i <= n; i++) {
-                    if (on[i] && !on[i - 1]) start = i
-                    if (!on[i] && on[i - 1] && start)
-                        printf "recorded %.2f %d %.2f\n", (t[i] - t[start]) * 1000, int((t[i] - t[start]) / period + 0.5),
-                            (t[start] - t[start - 1]) * 1000
-                }
-                printf "frame %.2f\n", period * 1000 }'
-    else
-        # With the widest step between the frames recorded from the one before the flash's first to
-        # its first without it: a step of two frames is a frame the recorder dropped.
-        awk '/pts_time:/ { sub(/.*pts_time:/, ""); t = $1 }
-             /UMAX=/ { sub(/.*UMAX=/, ""); on = $1 >= 200
-                       step = t - last
-                       if (on && !shown) { start = t; shown = 1; frames = 0; widest = step }
-                       if (on && t != last) frames++
-                       if (shown && step > widest) widest = step
-                       if (!on && shown) {
-                           printf "recorded %.2f %d %.2f\n", (t - start) * 1000, frames, widest * 1000
-                           shown = 0
-                       }
-                       last = t }' "$work/frames"
-        # The compositor's frame as it paints it, which may not be its mode's: over the whole
-        # recording, whose times are whole milliseconds.
-        awk '/pts_time:/ { sub(/.*pts_time:/, ""); if (!n || $1 != t) { if (!n++) first = $1; t = $1 } }
-             END { if (n > 1) printf "frame %.2f\n", (t - first) * 1000 / (n - 1) }' "$work/frames"
-    fi
+            }
+            printf "frame %.2f\n", period * 1000 }'
 fi
 
 if [ -n "$shooter_pid" ]; then
