@@ -8,9 +8,9 @@
 // Why not wtype: each wtype is a new keyboard with a keymap of its own, and a keymap new to the
 // seat is sent to every client; XWayland compiles each one, with xkbcomp, and serves no X client
 // meanwhile, longer than a frame (docs/bench-wayland.md). A user's keyboard changes its
-// keymap when the user changes the layout, not every few seconds. As with a new keyboard, the
-// first keys may reach the window before its client has the keyboard: the caller makes READY
-// once it has seen a Shift arrive.
+// keymap when the user changes the layout, not every few seconds. New to the seat, the keyboard's
+// first keys may come before the window's client has asked for it, and are lost: the caller
+// makes READY once it has seen a Shift arrive.
 //
 //   virtualkeys STOP READY
 #include <wayland-client.h>
