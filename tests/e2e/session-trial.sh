@@ -44,6 +44,13 @@ pids=()
 cleanup() {
     for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
     wait 2>/dev/null || true
+    # KUVO_TRIAL_LOGS, a folder the session's user may write to, keeps each trial's files:
+    # what every program of the session wrote, and the recording.
+    if [ -n "${KUVO_TRIAL_LOGS:-}" ]; then
+        local kept
+        kept=$(mktemp -d "$KUVO_TRIAL_LOGS/$session-$duration-XXXXXX")
+        (cd "$work" && find . -path ./runtime -prune -o -type f -exec cp --parents {} "$kept" \;) || true
+    fi
     rm -rf "$work"
 }
 trap cleanup EXIT
