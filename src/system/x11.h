@@ -49,6 +49,11 @@ constexpr unsigned Screen = 2;
 bool waitForServer(std::chrono::steady_clock::time_point until,
                    unsigned news = ServerNews::Frames | ServerNews::Screen);
 
+// Reads what the X server has told the flash's connection so far. Between waitForServer()'s the
+// news is as the last wait left it, which saves a system call each time it is looked at; a
+// check that follows some other wait (Qt's loop) calls this first.
+void takeServerNews();
+
 // Has every change of the screen after a look through screenPixels() end waitForServer(),
 // where the server can tell them (Damage); false where it cannot, and the screen must be looked
 // at by the clock.
@@ -114,7 +119,8 @@ public:
     // frame that first shows it is reported. The window keeps no background, which the screen
     // could show a frame before the presented picture. False off X11.
     bool mapPresenting(QPoint at, const ServerPicture &picture);
-    // Asks for the frame of this count, or the next one, to be reported when it is shown.
+    // Asks for the frame of this count, or the next one, to be reported when it is shown; the
+    // next one goes with the next round trip or wait.
     void notifyAt(uint64_t count);
     void notifyNext();
     // The next frame reported, without waiting; nothing when none has come in.
@@ -158,6 +164,22 @@ private:
 // a compositor, what it has painted), in one round trip; nothing off X11 or on an error. Once
 // watchScreen() holds, a change after the look ends waitForServer().
 std::optional<std::vector<QRgb>> screenPixels(const std::vector<QPoint> &points);
+
+// The same look, asked for now and answered with the flash's next round trip: what the screen
+// showed before the requests that follow it, without a round trip of its own.
+class ScreenLook {
+public:
+    explicit ScreenLook(const std::vector<QPoint> &points);
+    ScreenLook(const ScreenLook &) = delete;
+    ScreenLook &operator=(const ScreenLook &) = delete;
+    ~ScreenLook();
+    // What the screen showed, once; waits for the answer when it has not come yet.
+    std::optional<std::vector<QRgb>> colours();
+
+private:
+    std::vector<unsigned> asked_;
+    bool sent_ = false;
+};
 
 // Whether this point of the screen (in its pixels) lies on an output that shows frames on a
 // clock of its own: RandR has a CRTC there driving a mode with a refresh rate. A server with
