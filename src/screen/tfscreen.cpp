@@ -157,7 +157,7 @@ std::optional<TfScreen::Samples> TfScreen::samples()
     take(client.bottomRight());
     // What the points show before the map is asked for with it, in its round trip, once the
     // screen is known to be readable: rootless XWayland refuses to read the root window.
-    server_->before.emplace(result.points);
+    server_->before.emplace(result.points, !unreadable_.value_or(true));
     if (unreadable_.value_or(true) && !lookedBefore(result))
         return std::nullopt;
     return result;
@@ -182,7 +182,7 @@ bool TfScreen::samplesOnScreen(Samples &samples) const
     // to see whether it has stayed long enough).
     if (screenWatched_ && samples.toward.empty() && !kuvo::x11::screenChangedSinceLook())
         return false;
-    const auto shown = kuvo::x11::screenPixels(samples.points);
+    const auto shown = kuvo::x11::screenPixels(samples.points, !unreadable_.value_or(true));
     samples.unchanged = shown && sameColours(*shown, samples.before);
     if (!shown)
         return false;
@@ -214,7 +214,7 @@ bool TfScreen::samplesGone(const Samples &samples) const
     // never the very picture).
     if (screenWatched_ && samples.toward.empty() && !kuvo::x11::screenChangedSinceLook())
         return false;
-    const auto shown = kuvo::x11::screenPixels(samples.points);
+    const auto shown = kuvo::x11::screenPixels(samples.points, !unreadable_.value_or(true));
     return !shown || pictureShown(*shown, samples.picture, samples.before) != PictureShown::Exactly;
 }
 

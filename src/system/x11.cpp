@@ -190,6 +190,30 @@ public:
     // Reads what the socket holds, for a check that follows no wait of this connection's.
     void takeNews() { take(true); }
 
+    // A picture of the server's one pixel high and `width` wide, for the points of a look to be
+    // copied into, with what copies into it from the root window; none where the screen is not
+    // 24 bits deep. Kept for the next look.
+    std::optional<std::pair<xcb_pixmap_t, xcb_gcontext_t>> strip(uint16_t width)
+    {
+        if (screen_->root_depth != 24 || width == 0)
+            return std::nullopt;
+        if (width > stripWidth_) {
+            if (strip_) {
+                xcb_free_gc(c_, stripGc_);
+                xcb_free_pixmap(c_, strip_);
+            }
+            strip_ = xcb_generate_id(c_);
+            xcb_create_pixmap(c_, 24, strip_, screen_->root, width, 1);
+            stripGc_ = xcb_generate_id(c_);
+            // What the screen shows, the windows on the root included; and no event for a copy
+            // from a part that is covered.
+            const uint32_t values[] = {XCB_SUBWINDOW_MODE_INCLUDE_INFERIORS, 0};
+            xcb_create_gc(c_, stripGc_, strip_, XCB_GC_SUBWINDOW_MODE | XCB_GC_GRAPHICS_EXPOSURES, values);
+            stripWidth_ = width;
+        }
+        return std::pair{strip_, stripGc_};
+    }
+
     // Before a look: what changes after it is reported anew.
     void lookingNow()
     {
@@ -307,6 +331,9 @@ private:
     bool owned_ = false;
     xcb_damage_damage_t damage_ = 0;
     bool changedSinceLook_ = true;
+    xcb_pixmap_t strip_ = 0;
+    xcb_gcontext_t stripGc_ = 0;
+    uint16_t stripWidth_ = 0;
     std::deque<xcb_present_complete_notify_event_t> completions_;
     struct Renotify {
         xcb_window_t window;
@@ -604,7 +631,7 @@ bool CompositorSelection::running()
     return owner && owner->owner != XCB_WINDOW_NONE;
 }
 
-ScreenLook::ScreenLook(const std::vector<QPoint> &points)
+ScreenLook::ScreenLook(const std::vector<QPoint> &points, bool copied)
 {
     FlashConnection *own = FlashConnection::get();
     if (!own)
@@ -612,12 +639,25 @@ ScreenLook::ScreenLook(const std::vector<QPoint> &points)
     xcb_connection_t *c = own->c();
     const xcb_screen_t *screen = own->screen();
     own->lookingNow();
+    sent_ = true;
+    const auto strip = copied && points.size() <= 4096 ? own->strip(uint16_t(points.size())) : std::nullopt;
+    if (strip) {
+        // One answer, not one for each point: the server sends those one by one as it reads
+        // them, and every one woke the thread waiting for the last.
+        for (std::size_t i = 0; i < points.size(); ++i)
+            xcb_copy_area(c, screen->root, strip->first, strip->second, int16_t(points[i].x()),
+                          int16_t(points[i].y()), int16_t(i), 0, 1, 1);
+        asked_.push_back(
+            xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, strip->first, 0, 0, uint16_t(points.size()), 1, ~0u)
+                .sequence);
+        copied_ = points.size();
+        return;
+    }
     asked_.reserve(points.size());
     for (const QPoint &p : points)
         asked_.push_back(xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, screen->root, int16_t(p.x()),
                                        int16_t(p.y()), 1, 1, ~0u)
                              .sequence);
-    sent_ = true;
 }
 
 ScreenLook::~ScreenLook()
@@ -636,6 +676,16 @@ std::optional<std::vector<QRgb>> ScreenLook::colours()
         return std::nullopt;
     xcb_connection_t *c = own->c();
     std::vector<QRgb> colours;
+    if (copied_) {
+        auto image = reply(xcb_get_image_reply(c, xcb_get_image_cookie_t{asked.front()}, nullptr));
+        if (!image || image->depth != 24 || xcb_get_image_data_length(image.get()) < int(4 * copied_)
+            || xcb_get_setup(c)->image_byte_order != XCB_IMAGE_ORDER_LSB_FIRST)
+            return std::nullopt;
+        const uint8_t *pixel = xcb_get_image_data(image.get());
+        for (std::size_t i = 0; i < copied_; ++i, pixel += 4)
+            colours.push_back(qRgb(pixel[2], pixel[1], pixel[0]));
+        return colours;
+    }
     bool complete = true;
     for (const unsigned sequence : asked) {
         auto image = reply(xcb_get_image_reply(c, xcb_get_image_cookie_t{sequence}, nullptr));
@@ -654,9 +704,9 @@ std::optional<std::vector<QRgb>> ScreenLook::colours()
     return colours;
 }
 
-std::optional<std::vector<QRgb>> screenPixels(const std::vector<QPoint> &points)
+std::optional<std::vector<QRgb>> screenPixels(const std::vector<QPoint> &points, bool copied)
 {
-    return ScreenLook(points).colours();
+    return ScreenLook(points, copied).colours();
 }
 
 bool scannedOutAt(QPoint at)

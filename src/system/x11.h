@@ -163,13 +163,16 @@ private:
 // The colours the screen shows at these points of the root window, as the user sees them (with
 // a compositor, what it has painted), in one round trip; nothing off X11 or on an error. Once
 // watchScreen() holds, a change after the look ends waitForServer().
-std::optional<std::vector<QRgb>> screenPixels(const std::vector<QPoint> &points);
+// With `copied`, the points are copied into a picture of the server's and read back in one
+// answer, not one each: only where the root is known to be readable, since a copy from a root
+// that cannot be read (rootless XWayland) fails nowhere and shows nothing.
+std::optional<std::vector<QRgb>> screenPixels(const std::vector<QPoint> &points, bool copied = false);
 
 // The same look, asked for now and answered with the flash's next round trip: what the screen
 // showed before the requests that follow it, without a round trip of its own.
 class ScreenLook {
 public:
-    explicit ScreenLook(const std::vector<QPoint> &points);
+    explicit ScreenLook(const std::vector<QPoint> &points, bool copied = false);
     ScreenLook(const ScreenLook &) = delete;
     ScreenLook &operator=(const ScreenLook &) = delete;
     ~ScreenLook();
@@ -179,6 +182,8 @@ public:
 private:
     std::vector<unsigned> asked_;
     bool sent_ = false;
+    // How many points were copied into one picture; none where each was read on its own.
+    std::size_t copied_ = 0;
 };
 
 // Whether this point of the screen (in its pixels) lies on an output that shows frames on a
