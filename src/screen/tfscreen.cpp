@@ -366,7 +366,14 @@ bool TfScreen::ShowNow()
         // screen's frames are counted by the clock, from the request, as the unmap is: the
         // window is then mapped for the whole frames to within the time the server takes to
         // start on a request.
-        kuvo::x11::flashRoundTrip();
+        // What the screen showed before, copied ahead of the map, is read back after it: the
+        // answer is the map's round trip.
+        if (expected_ && server_->before && server_->before->answersRoundTrip()) {
+            if (!lookedBefore(*expected_))
+                expected_.reset();
+        } else {
+            kuvo::x11::flashRoundTrip();
+        }
         mappedAt_ = scannedDirectly() ? requested : FlashTiming::Clock::now();
         mappedBehindQt_ = true;
         if (expected_ && !lookedBefore(*expected_))

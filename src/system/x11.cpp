@@ -643,13 +643,12 @@ ScreenLook::ScreenLook(const std::vector<QPoint> &points, bool copied)
     const auto strip = copied && points.size() <= 4096 ? own->strip(uint16_t(points.size())) : std::nullopt;
     if (strip) {
         // One answer, not one for each point: the server sends those one by one as it reads
-        // them, and every one woke the thread waiting for the last.
+        // them, and every one woke the thread waiting for the last. What the copies hold is
+        // asked for by colours().
         for (std::size_t i = 0; i < points.size(); ++i)
             xcb_copy_area(c, screen->root, strip->first, strip->second, int16_t(points[i].x()),
                           int16_t(points[i].y()), int16_t(i), 0, 1, 1);
-        asked_.push_back(
-            xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, strip->first, 0, 0, uint16_t(points.size()), 1, ~0u)
-                .sequence);
+        strip_ = strip->first;
         copied_ = points.size();
         return;
     }
@@ -677,7 +676,12 @@ std::optional<std::vector<QRgb>> ScreenLook::colours()
     xcb_connection_t *c = own->c();
     std::vector<QRgb> colours;
     if (copied_) {
-        auto image = reply(xcb_get_image_reply(c, xcb_get_image_cookie_t{asked.front()}, nullptr));
+        // Asked for now: the answer also tells that every request sent before it is done.
+        const uint32_t strip = std::exchange(strip_, 0);
+        if (!strip)
+            return std::nullopt;
+        auto image = reply(xcb_get_image_reply(
+            c, xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, strip, 0, 0, uint16_t(copied_), 1, ~0u), nullptr));
         if (!image || image->depth != 24 || xcb_get_image_data_length(image.get()) < int(4 * copied_)
             || xcb_get_setup(c)->image_byte_order != XCB_IMAGE_ORDER_LSB_FIRST)
             return std::nullopt;

@@ -168,22 +168,28 @@ private:
 // that cannot be read (rootless XWayland) fails nowhere and shows nothing.
 std::optional<std::vector<QRgb>> screenPixels(const std::vector<QPoint> &points, bool copied = false);
 
-// The same look, asked for now and answered with the flash's next round trip: what the screen
-// showed before the requests that follow it, without a round trip of its own.
+// The same look, asked for now and read later: what the screen showed before the requests
+// that follow it, without a round trip of its own. One look of the flash's connection at a time.
 class ScreenLook {
 public:
     explicit ScreenLook(const std::vector<QPoint> &points, bool copied = false);
     ScreenLook(const ScreenLook &) = delete;
     ScreenLook &operator=(const ScreenLook &) = delete;
     ~ScreenLook();
+    // Whether colours() is a round trip of the flash's connection: a copied look's answer is asked
+    // for only then, and comes once everything sent before it is done. Otherwise the answers
+    // came with the next round trip or wait.
+    bool answersRoundTrip() const { return copied_ != 0; }
     // What the screen showed, once; waits for the answer when it has not come yet.
     std::optional<std::vector<QRgb>> colours();
 
 private:
     std::vector<unsigned> asked_;
     bool sent_ = false;
-    // How many points were copied into one picture; none where each was read on its own.
+    // How many points were copied into one picture, and that picture until it is read back;
+    // none where each was read on its own.
     std::size_t copied_ = 0;
+    uint32_t strip_ = 0;
 };
 
 // Whether this point of the screen (in its pixels) lies on an output that shows frames on a
