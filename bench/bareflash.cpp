@@ -101,6 +101,12 @@ int main(int argc, char **argv)
         c, XCB_COPY_FROM_PARENT, window, screen->root, int16_t((screen->width_in_pixels - Width) / 2),
         int16_t((screen->height_in_pixels - Height) / 2), Width, Height, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
         screen->root_visual, XCB_CW_BACK_PIXMAP | XCB_CW_OVERRIDE_REDIRECT, values);
+#ifdef QT_FLASH
+    // Kept by the X server while the flash covers it, as the program's main window is, so that
+    // its uncovering asks Qt for no repaint.
+    const uint32_t whenMapped = XCB_BACKING_STORE_WHEN_MAPPED;
+    xcb_change_window_attributes(c, xcb_window_t(main.winId()), XCB_CW_BACKING_STORE, &whenMapped);
+#endif
     roundTrip(c);
 
     const auto flash = [&] {
