@@ -15,11 +15,11 @@
 #
 # Prints, one line each: "shown MS X Y WIDTH HEIGHT FOCUS_TAKEN PERIOD" per flash, "typed N",
 # "received N" (keys that reached the native window), "focus-out N" (times it lost the focus),
-# "stderr LINE" for what KUVO wrote there, "recorded MS FRAMES WIDEST" per flash with text in the
-# recording (how long, in how many of the compositor's frames, and the widest step in ms between
-# the frames recorded around it; on mutter and kwin, which make a frame only where something
-# changed, the frames are its time over the frame period, and the step is the one before its
-# first),
+# "stderr LINE" for what KUVO wrote there, "recorded MS FRAMES WIDEST [PERIOD]" per flash with
+# text in the recording (how long, in how many of the compositor's frames, and the widest step in
+# ms between the frames recorded around it; on mutter and kwin, which make a frame only where
+# something changed, the frames are its time over the frame period, and the step is the one
+# before its first; on sway, the compositor's frame period in ms over the frames around it),
 # "frame MS" (the compositor's frame time, as recorded), "screenshots N WITH" (weston: of N
 # screenshots taken while it flashed, WITH showed the flash window), "nodisplay STATUS LINES" (KUVO without an X display),
 # "noseat" where the compositor has no keyboard, and "error TEXT" when the trial could not be
@@ -231,18 +231,31 @@ if [ -n "$recorder_pid" ]; then
         -vf "crop=$w:$h:$x:$y,signalstats,metadata=print:key=lavfi.signalstats.UMAX:file=-" -f null - \
         >"$work/frames" 2>"$work/ffmpeg.err" || echo "error ffmpeg: $(head -n1 "$work/ffmpeg.err")"
     # With the widest step between the frames recorded from the one before the flash's first to
-    # its first without it: a step of two frames is a frame the recorder dropped.
+    # its first without it: a step of two frames is a frame the recorder dropped. And the
+    # compositor's frame where the flash was: on a busy machine sway paints late, some 19 ms a
+    # frame for a second and 16.7 the next, and the whole number of frames nearest to Duration is
+    # that of the frames the flash was shown in; over the steps from six frames before it to six
+    # after, those of a frame dropped left out, since the times are whole milliseconds.
     awk '/pts_time:/ { sub(/.*pts_time:/, ""); t = $1 }
          /UMAX=/ { sub(/.*UMAX=/, ""); on = $1 >= 200
                    step = t - last
-                   if (on && !shown) { start = t; shown = 1; frames = 0; widest = step }
+                   if (on && !shown) { start = t; first = n + 1; shown = 1; frames = 0; widest = step }
                    if (on && t != last) frames++
                    if (shown && step > widest) widest = step
+                   if (t != last || !n) at[++n] = t
                    if (!on && shown) {
-                       printf "recorded %.2f %d %.2f\n", (t - start) * 1000, frames, widest * 1000
+                       flash++; ms[flash] = (t - start) * 1000; count[flash] = frames
+                       wide[flash] = widest * 1000; from[flash] = first; to[flash] = n
                        shown = 0
                    }
-                   last = t }' "$work/frames"
+                   last = t }
+         END { if (n > 1) frame = (at[n] - at[1]) / (n - 1)
+               for (f = 1; f <= flash; f++) {
+                   sum = steps = 0
+                   for (i = (from[f] > 7 ? from[f] - 6 : 2); i <= to[f] + 6 && i <= n; i++)
+                       if (at[i] - at[i - 1] < 1.5 * frame) { sum += at[i] - at[i - 1]; steps++ }
+                   printf "recorded %.2f %d %.2f %.2f\n", ms[f], count[f], wide[f], steps ? sum * 1000 / steps : 0
+               } }' "$work/frames"
     # The compositor's frame as it paints it, which may not be its mode's: over the whole
     # recording, whose times are whole milliseconds.
     awk '/pts_time:/ { sub(/.*pts_time:/, ""); if (!n || $1 != t) { if (!n++) first = $1; t = $1 } }

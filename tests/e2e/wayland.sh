@@ -45,17 +45,19 @@ for duration in $durations; do
     [ "$(wc -l <<<"$shown")" = "$flashes" ] || fail "not $flashes flashes"
     if [ -n "$record" ]; then
         frame=$(awk '$1 == "frame" { print $2 }' <<<"$out")
-        recorded=$(awk '$1 == "recorded" { print $3, $4 }' <<<"$out")
+        recorded=$(awk '$1 == "recorded" { print $3, $4, $5 }' <<<"$out")
         [ "$(grep -c . <<<"$recorded")" = "$flashes" ] || fail "not $flashes flashes in the recording: $out"
-        want=$(awk -v d="$duration" -v f="$frame" 'BEGIN { n = int(d / f + 0.5); print n < 1 ? 1 : n }')
-        # Every flash shows N of the compositor's frames. The recorder, which is the judge, drops
-        # a frame of the compositor's now and then when it falls behind: a flash with a frame
-        # dropped around it is not judged, and most must be.
-        judged=$(awk -v f="$frame" '$2 < 1.5 * f { print $1 }' <<<"$recorded")
+        # Every flash shows N of the compositor's frames, N the whole number nearest to Duration
+        # of the frames it was shown in: sway paints late on a busy machine, for a second or so.
+        # The recorder, which is the judge, drops a frame of the compositor's now and then when
+        # it falls behind: a flash with a frame dropped around it is not judged, and most must be.
+        judged=$(awk -v f="$frame" -v d="$duration" '$2 < 1.5 * f {
+            n = int(d / $3 + 0.5); print $1, n < 1 ? 1 : n }' <<<"$recorded")
         [ "$(grep -c . <<<"$judged")" -gt $((flashes / 2)) ] \
             || fail "the recorder dropped frames around most flashes: $(tr "\n" " " <<<"$recorded")"
-        awk -v n="$want" '$1 != n { bad = 1 } END { exit bad }' <<<"$judged" \
-            || fail "at $duration ms, flashes of $(tr "\n" " " <<<"$judged")frames, not $want (all: $(tr "\n" " " <<<"$recorded"))"
+        awk '$1 != $2 { bad = 1 } END { exit bad }' <<<"$judged" \
+            || fail "at $duration ms, flashes of $(awk '{ print $1 }' <<<"$judged" | tr "\n" " ")frames, not \
+$(awk '{ print $2 }' <<<"$judged" | tr "\n" " ")(all, frames, widest step and period: $(tr "\n" " " <<<"$recorded"))"
     else
         # From the map the compositor takes up to three frames of 60 Hz to show a window (a
         # new one, the first time, two), which the flash's own frames follow.
