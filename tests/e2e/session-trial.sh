@@ -235,7 +235,10 @@ if [ -n "$recorder_pid" ]; then
     # compositor's frame where the flash was: on a busy machine sway paints late, some 19 ms a
     # frame for a second and 16.7 the next, and the whole number of frames nearest to Duration is
     # that of the frames the flash was shown in; over the steps from six frames before it to six
-    # after, those of a frame dropped left out, since the times are whole milliseconds.
+    # after, those of a frame dropped left out, since the times are whole milliseconds. Sway
+    # paints by a timer of its own, late now and then and never early: a period shorter than the
+    # whole recording's (its steps but those of a frame dropped) comes from frames drawn late at
+    # the ends of those steps, then on time.
     awk '/pts_time:/ { sub(/.*pts_time:/, ""); t = $1 }
          /UMAX=/ { sub(/.*UMAX=/, ""); on = $1 >= 200
                    step = t - last
@@ -249,12 +252,21 @@ if [ -n "$recorder_pid" ]; then
                        shown = 0
                    }
                    last = t }
-         END { if (n > 1) frame = (at[n] - at[1]) / (n - 1)
+         END { for (i = 2; i <= n; i++) {
+                   step = int((at[i] - at[i - 1]) * 1000 + 0.5)
+                   if (++seen[step] > seen[common]) common = step
+               }
+               for (i = 2; i <= n; i++) {
+                   step = (at[i] - at[i - 1]) * 1000
+                   if (step < 1.5 * common) { mode += step; near++ }
+               }
+               mode = near ? mode / near : 0
                for (f = 1; f <= flash; f++) {
                    sum = steps = 0
                    for (i = (from[f] > 7 ? from[f] - 6 : 2); i <= to[f] + 6 && i <= n; i++)
-                       if (at[i] - at[i - 1] < 1.5 * frame) { sum += at[i] - at[i - 1]; steps++ }
-                   printf "recorded %.2f %d %.2f %.2f\n", ms[f], count[f], wide[f], steps ? sum * 1000 / steps : 0
+                       if ((at[i] - at[i - 1]) * 1000 < 1.5 * mode) { sum += (at[i] - at[i - 1]) * 1000; steps++ }
+                   period = steps && sum / steps > mode ? sum / steps : mode
+                   printf "recorded %.2f %d %.2f %.2f\n", ms[f], count[f], wide[f], period
                } }' "$work/frames"
     # The compositor's frame as it paints it, which may not be its mode's: over the whole
     # recording, whose times are whole milliseconds.
