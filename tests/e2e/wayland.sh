@@ -30,14 +30,6 @@ trial() {
 }
 for duration in $durations; do
     trial "$@"
-    # Now and then (about one trial in twenty on sway, none in ten run by hand) the watcher sees
-    # no flash at all in a whole trial, of a program that flashes right in every other: one
-    # trial more, and only for that, so that a flash of the wrong length still fails at once.
-    if ! grep -q '^shown' <<<"$out"; then
-        echo "$out"
-        echo "no flash seen at all: once more"
-        trial "$@"
-    fi
     echo "$out"
     ! grep '^error' <<<"$out" || fail "no trial"
 
