@@ -9,9 +9,9 @@
 #
 #   session-trial.sh KUVO TOOLS SESSION DURATION COUNT plain|fullscreen PLATFORM [record]
 #
-# TOOLS is the folder of mapwatch, nativewindow and remotekeys (bench/ in the build). KUVO
-# "reference" tries the yardstick instead, a bare X client that flashes by the clock alone;
-# "present" the one that flashes from the Present extension's completion.
+# TOOLS is the folder of mapwatch, nativewindow, virtualkeys and remotekeys (bench/ in the
+# build). KUVO "reference" tries the yardstick instead, a bare X client that flashes by the
+# clock alone; "present" the one that flashes from the Present extension's completion.
 #
 # Prints, one line each: "shown MS X Y WIDTH HEIGHT FOCUS_TAKEN PERIOD" per flash, "typed N",
 # "received N" (keys that reached the native window), "focus-out N" (times it lost the focus),
@@ -153,44 +153,28 @@ if [ "$record" = record ] && [ "$session" = weston-wayland ]; then
     pids+=("$shooter_pid")
 fi
 
-# The keys go to the native window through the compositor: wtype's virtual keyboard on
-# wlroots (a new one may lose its first key, which is a Shift here), mutter's remote desktop
-# on GNOME. Each wtype is a new keyboard, whose keymap XWayland then hands to every X client
-# (Qt makes its keymap anew, tens of milliseconds under a sanitizer, in the middle of a
-# flash): 500 letters each, some 4 s, not one every 0.4 s, as no user's keyboard changes.
-typist() {
-    local typed=0 letters
-    letters=$(printf 'abcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvwx%.0s' 1 2 3 4 5 6 7 8 9 10)
-    until [ -e "$work/stop" ]; do
-        if wtype -k Shift_L -d 8 "$letters"; then
-            typed=$((typed + ${#letters}))
-        fi
-    done
-    echo "$typed" >"$work/typed"
-}
-typist_pid=""
+# The keys go to the native window through the compositor: a virtual keyboard on wlroots,
+# mutter's remote desktop on GNOME. One keyboard with one keymap for the whole trial, as a
+# user's: each keymap new to the seat is compiled by XWayland, which serves no X client
+# meanwhile, for longer than a frame, and a wtype for every few seconds of typing held up a
+# flash's map or unmap now and then, which then showed a frame more (docs/bench-wayland.md).
+keys=""
 case $session in
-sway | sway-144)
-    # A headless seat has no keyboard but the virtual ones: one that stays keeps the seat's
-    # keyboard, so that the native window does not lose its focus whenever a wtype ends.
-    wtype -s 3600000 &
-    pids+=($!)
-    typist &
+sway | sway-144) keys=virtualkeys ;;
+mutter-wayland) keys=remotekeys ;;
+esac
+typist_pid=""
+if [ -n "$keys" ]; then
+    "$tools/$keys" "$work/stop" "$work/ready" >"$work/typed" 2>"$work/keys.err" &
     typist_pid=$!
     pids+=("$typist_pid")
-    ;;
-mutter-wayland)
-    "$tools/remotekeys" "$work/stop" "$work/ready" >"$work/typed" 2>"$work/remotekeys.err" &
-    pids+=($!)
-    typist_pid=$!
     # Its keyboard is new to the seat, and the window gets no key until its client has asked
     # for that keyboard: a letter pressed before then is lost to it (one run in ten, the first
     # letter, under load). The letters wait for a Shift seen in the window.
     wait_for 10 grep -qx 'key ' "$work/native" \
-        || error "no key reached the native window: $(head -n2 "$work/remotekeys.err")"
+        || error "no key reached the native window: $(head -n2 "$work/keys.err")"
     touch "$work/ready"
-    ;;
-esac
+fi
 
 # Started as a user starts it, with Enter in its main window, which does not have the focus.
 xdotool key --window "$main" Return 2>/dev/null
@@ -199,11 +183,17 @@ wait_for $((count * (2 + duration / 1000) + 10)) sh -c "! kill -0 $watch_pid" ||
 touch "$work/shots-stop"
 # Ended before the typist and the recorder, which may take seconds more: a flash after the
 # last one watched would be in the recording too.
-kill "$kuvo_pid"
+if ! kill "$kuvo_pid" 2>/dev/null; then
+    # Ended by itself: said, with its status and what it wrote, instead of a trial that ends
+    # here without a word.
+    ended=0
+    wait "$kuvo_pid" || ended=$?
+    echo "error KUVO ended by itself during the trial, with status $ended: $(tail -n3 "$trial/kuvo.err" | tr '\n' ' ')"
+fi
 wait "$kuvo_pid" 2>/dev/null || true
 touch "$work/stop"
 if [ -n "$typist_pid" ]; then
-    wait_for 10 test -s "$work/typed" || echo "error the typist failed: $(cat "$work/remotekeys.err" 2>/dev/null)"
+    wait_for 10 test -s "$work/typed" || echo "error the typist failed: $(cat "$work/keys.err" 2>/dev/null)"
     wait_for 10 sh -c "[ \"\$(grep -c '^key .' '$work/native')\" -ge $(cat "$work/typed") ]" || true
 fi
 if [ -n "$recorder_pid" ]; then

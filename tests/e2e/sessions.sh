@@ -67,7 +67,7 @@ is_session() { [[ " $sessions " == *" $1 "* ]]; }
 # on sway; kwin's protocol, to build the program that asks for kwin's).
 session_packages() {
     case $1 in
-    sway | sway-144) echo sway xwayland wtype dbus-daemon wf-recorder ffmpeg ;;
+    sway | sway-144) echo sway xwayland dbus-daemon wf-recorder ffmpeg ;;
     mutter-wayland)
         echo mutter xwayland dbus-daemon pipewire pipewire-bin wireplumber gstreamer1.0-pipewire gstreamer1.0-tools \
             gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad gstreamer1.0-libav ffmpeg
