@@ -340,34 +340,41 @@ bool TfScreen::ShowNow()
     // it, which would cost more processor time than all the rest of a flash.
     const QPoint place = (QPointF(pos()) * devicePixelRatioF()).toPoint();
     // Where the screen cannot be read back, the frame that shows the picture is the one
-    // Present reports for it; elsewhere the next frame tells where the frames fall.
-    if (expected_ || scannedDirectly())
+    // Present reports for it, unless Present's frames are a timer; elsewhere the next frame
+    // tells where the frames fall.
+    const bool presentable = *unreadable_ && !readingScreen_ && scannedOut_.value_or(false);
+    if (expected_ || scannedDirectly() || presentable)
         server_->frames.notifyNext();
     // Counted by the clock, the frames are as long as the period measured before: the first
-    // flash waits for a few frames, over which the lateness of a report is spread thin.
-    if (scannedDirectly() && !timing_.period()) {
-        constexpr int FramesMeasured = 6;
+    // flash waits for a few frames, over which the lateness of a report is spread thin. Where
+    // the picture would be presented, a few frames tell whether they are a timer's.
+    if ((scannedDirectly() || presentable) && !timing_.period()) {
+        const int measured = scannedDirectly() ? 6 : 4;
         kuvo::serveWindowSystemUntil(
             QDeadlineTimer(150ms, Qt::PreciseTimer),
-            [this] {
+            [this, measured] {
                 takeNews();
                 readFrames();
-                return framesSinceMap_ > FramesMeasured;
+                return framesSinceMap_ > measured;
             },
             1ms,
             [this](FlashTiming::Clock::time_point by) { waitForScreen(by, kuvo::x11::ServerNews::Frames); });
         framesSinceMap_ = 0;
     }
     // Where the screen cannot be read back, what shows that the screen follows Present's
-    // frames is an output with a refresh rate under the window (XWayland's outputs have one).
-    // On a server without one (Xvfb) Present's frames are the server's own timer, which a
-    // compositor that paints as soon as a window changes does not follow: the picture would
-    // wait for the timer's next tick, and a flash locked to those frames would be two of them
-    // (33 ms) on the screen for a Duration of 40. There the window is mapped with its picture
-    // as background and the flash lasts Duration from the map, the compositor taking as long
-    // to show the map as the unmap.
-    presenting_ = *unreadable_ && !readingScreen_ && scannedOut_.value_or(false)
-                  && server_->frames.mapPresenting(place, background);
+    // frames is an output with a refresh rate under the window (XWayland's outputs have one),
+    // and frames that are no timer's. On a server without such an output (Xvfb) Present's
+    // frames are the server's own timer, which a compositor that paints as soon as a window
+    // changes does not follow: the picture would wait for the timer's next tick, and a flash
+    // locked to those frames would be two of them (33 ms) on the screen for a Duration of 40.
+    // XWayland without a renderer of its own counts the same timer under any compositor: mutter
+    // showed a presented picture some 25 ms after Present's completion, not the half frame
+    // that XWayland's own frames take, and every flash lost a frame or two. There the window is
+    // mapped with its picture as background and the flash lasts Duration from the map, the
+    // compositor taking as long to show the map as the unmap: nothing there shows the
+    // compositor's frames.
+    presenting_ =
+        presentable && !timing_.framesFromTimer() && server_->frames.mapPresenting(place, background);
     const auto requested = FlashTiming::Clock::now();
     if (presenting_ || (!background.isNull() && kuvo::x11::mapAbove(winId(), place))) {
         // Counted once the X server has mapped it, and painted it: that takes it a fraction of
@@ -522,7 +529,7 @@ void TfScreen::HideNow()
         const auto unmapped = FlashTiming::Clock::now();
         // Moved off the screen first only where the screen is a Wayland compositor's.
         std::optional<QPoint> movedOffFrom;
-        if (presenting_ || readingScreen_)
+        if (unreadable_.value_or(false))
             movedOffFrom = (QPointF(pos()) * devicePixelRatioF()).toPoint();
         kuvo::x11::takeDown(winId(), !composited_, movedOffFrom);
         if (readingScreen_)

@@ -15,6 +15,12 @@ desktop=$3
 fullscreen=$4
 [ -n "${5:-}" ] && export KUVO_PRELOAD=$5
 flashes=5
+# The probe looks at the pixels every 0.2 ms and takes the time of what it sees then: on a busy
+# machine, kept waiting for a processor, it sees a flash end only when it looks next, some
+# milliseconds late. A real-time priority, where it may have one, keeps its looks that close,
+# as in the benchmark.
+probe_priority=""
+chrt -f 10 true 2>/dev/null && probe_priority="chrt -f 10"
 # Where the compositor paints on a 60 Hz clock, the flash follows it once the program has seen
 # where its frames fall (four flashes): the flashes after those are counted.
 desktop_frame_clocked "$desktop" && flashes=8
