@@ -82,6 +82,17 @@ std::optional<FlashTiming::Clock::duration> FlashTiming::period() const
     return time / Clock::rep(frames);
 }
 
+FlashTiming::Clock::time_point FlashTiming::atPhase(Clock::time_point frame, Clock::duration period,
+                                                    Clock::duration phase, Clock::time_point after)
+{
+    if (period <= Clock::duration::zero())
+        return after;
+    const Clock::time_point first = frame + phase % period;
+    if (first > after)
+        return first - (first - after - Clock::duration(1)) / period * period;
+    return first + ((after - first) / period + 1) * period;
+}
+
 FlashTiming::Clock::time_point
 FlashTiming::presentedOnset(Clock::time_point mapped, Clock::time_point presented, Clock::duration period)
 {

@@ -45,6 +45,15 @@ public:
     uint64_t recordFrameAt(Clock::time_point shown);
     // The display's frame period as measured over the last few seconds of frames, if it was.
     std::optional<Clock::duration> period() const;
+    // When the last frame reported was shown.
+    std::optional<Clock::time_point> lastFrame() const
+    {
+        return last_ ? std::optional<Clock::time_point>(last_->shown) : std::nullopt;
+    }
+    // The first time after `after` that lies `phase` into a frame of the clock on which `frame`
+    // was one.
+    static Clock::time_point atPhase(Clock::time_point frame, Clock::duration period, Clock::duration phase,
+                                     Clock::time_point after);
 
     // When the frame that first showed a presented picture was shown, from what the display
     // reported for it: `presented`, unless that lies whole frames past the quickest of the last

@@ -31,6 +31,8 @@ struct TfScreen::Server {
     kuvo::x11::CompositorSelection compositor;
     kuvo::x11::ServerPicture background;
     kuvo::x11::FrameClock frames;
+    // The pixel that shows how the compositor paints a change, before the first flash.
+    kuvo::x11::ScreenMark mark;
     // The compositor's own frames, where XWayland runs under one that lets them be copied.
     std::optional<kuvo::wayland::ScreenFrames> screen;
 };
@@ -206,11 +208,104 @@ void TfScreen::waitForScreen(FlashTiming::Clock::time_point by, unsigned news)
     // Looked at by the clock where nothing would tell of a change: where the server does not
     // report the screen's changes, where the compositor's frames come on a Wayland connection,
     // and once a translucent picture has to be seen to stay.
-    if ((expected_ && !screenWatched_) || readingScreen_)
+    if (((expected_ || watchingMark_) && !screenWatched_) || readingScreen_)
         by = std::min(by, FlashTiming::Clock::now() + 1ms);
     if (expected_ && !expected_->toward.empty())
         by = std::min(by, expected_->towardSince + TranslucentSettled);
     kuvo::x11::waitForServer(by, news);
+}
+
+bool TfScreen::serveUntil(FlashTiming::Clock::time_point until, const std::function<bool()> &done)
+{
+    using namespace std::chrono_literals;
+    // Present's events and the screen's changes come on the flash's connection, which Qt's loop
+    // does not watch: waited for in poll() over the last stretch, looked for every millisecond
+    // while Qt's events are served before it.
+    return kuvo::serveWindowSystemUntil(
+        QDeadlineTimer(until, Qt::PreciseTimer),
+        [&] {
+            readFrames();
+            return done();
+        },
+        1ms,
+        [this](FlashTiming::Clock::time_point by) {
+            waitForScreen(by, kuvo::x11::ServerNews::Frames | kuvo::x11::ServerNews::Screen);
+        });
+}
+
+void TfScreen::PrepareFlashes()
+{
+    placeOnce();
+    composited_ = server_->compositor.running();
+    if (composited_ && !changesLearnt_)
+        learnChanges();
+}
+
+void TfScreen::learnChanges()
+{
+    using namespace std::chrono_literals;
+    using Clock = FlashTiming::Clock;
+    changesLearnt_ = true;
+    // Under the flash's text, where the compositor will paint the flashes.
+    const QPoint at = (QPointF(mapToGlobal(clientRect().center())) * devicePixelRatioF()).toPoint();
+    const auto before = kuvo::x11::screenPixels({at});
+    // Nothing to learn where the screen cannot be read back.
+    if (!before)
+        return;
+    screenWatched_ = kuvo::x11::watchScreen();
+    watchingMark_ = true;
+    followFrames_ = true;
+    readFrames();
+    server_->frames.notifyNext();
+    // Two frames, for where they fall and how far apart.
+    serveUntil(Clock::now() + 100ms, [this] { return timing_.period().has_value(); });
+    // Four maps and four unmaps: the changes that tell whether the screen changes on frames.
+    constexpr int Changes = 8;
+    const QRgb shown = before->front();
+    const QRgb marked = kuvo::x11::ScreenMark::markFor(shown);
+    bool mapped = false;
+    for (int i = 0; i < Changes && timing_.period() && timing_.lastFrame(); ++i) {
+        // Each asked for at another eighth of a frame (five eighths on from the last): a
+        // compositor that paints at once shows them at as many points of the frame, one that
+        // paints on a frame clock shows them all at one, and what each took to be shown bounds
+        // the latency from both sides.
+        const Clock::duration period = *timing_.period();
+        const Clock::duration phase = period * ((i * 5) % Changes) / Changes;
+        serveUntil(FlashTiming::atPhase(*timing_.lastFrame(), period, phase, Clock::now()),
+                   [] { return false; });
+        Clock::time_point asked;
+        if (!mapped) {
+            if (!server_->mark.show(at, marked))
+                break;
+            kuvo::x11::flashRoundTrip();
+            asked = Clock::now();
+        } else {
+            asked = Clock::now();
+            server_->mark.hide();
+        }
+        mapped = !mapped;
+        // What is under the mark may change meanwhile: gone is anything but the mark.
+        const bool seen = serveUntil(asked + 100ms, [&] {
+            if (screenWatched_ && !kuvo::x11::screenChangedSinceLook())
+                return false;
+            const auto now = kuvo::x11::screenPixels({at});
+            return now && (now->front() == marked) == mapped;
+        });
+        if (!seen)
+            break;
+        const Clock::time_point change = Clock::now();
+        readFrames();
+        // A window's first map costs a compositor more than any later change.
+        if (i > 0)
+            timing_.recordLatency(change - asked);
+        timing_.recordChange(change);
+    }
+    if (mapped)
+        server_->mark.hide();
+    watchingMark_ = false;
+    // No frame asked for past this: the first flash would read it as one of its own.
+    followFrames_ = false;
+    readFrames();
 }
 
 void TfScreen::readFrames()
@@ -280,6 +375,11 @@ bool TfScreen::ShowNow()
     // Where the window will be, before the screen there is read.
     placeOnce();
     composited_ = server_->compositor.running();
+    // A compositor that came after the last flash is learnt anew.
+    if (!composited_)
+        changesLearnt_ = false;
+    else if (!changesLearnt_)
+        learnChanges();
     // Once: the window keeps its place, and the output under it its clock.
     if (!scannedOut_)
         scannedOut_ = kuvo::x11::scannedOutAt((QPointF(geometry().center()) * devicePixelRatioF()).toPoint());
@@ -368,20 +468,8 @@ void TfScreen::HoldFor(int milliseconds)
 {
     using namespace std::chrono_literals;
     const std::chrono::milliseconds duration(milliseconds);
-    // Present's events and the screen's changes come on the flash's connection, which Qt's loop
-    // does not watch: waited for in poll() over the last stretch, looked for every millisecond
-    // while Qt's events are served before it.
     const auto served = [this](FlashTiming::Clock::time_point until, const std::function<bool()> &done) {
-        return kuvo::serveWindowSystemUntil(
-            QDeadlineTimer(until, Qt::PreciseTimer),
-            [&] {
-                readFrames();
-                return done();
-            },
-            1ms,
-            [this](FlashTiming::Clock::time_point by) {
-                waitForScreen(by, kuvo::x11::ServerNews::Frames | kuvo::x11::ServerNews::Screen);
-            });
+        return serveUntil(until, done);
     };
     // A flash of no time at all waits for nothing.
     if (duration.count() > 0 && expected_) {
