@@ -124,6 +124,35 @@ private slots:
         QVERIFY2(qAbs(got - end) < 0.01, qPrintable(QString::number(got)));
     }
 
+    // When a change is asked for at a point of the frame (ms after the frame reported, which
+    // came at 100), at 16 ms a frame: the first such time after `after`.
+    void atPhase_data()
+    {
+        QTest::addColumn<double>("period");
+        QTest::addColumn<double>("phase");
+        QTest::addColumn<double>("after");
+        QTest::addColumn<double>("at");
+        QTest::newRow("later in this frame") << 16.0 << 5.0 << 102.0 << 105.0;
+        QTest::newRow("just past it: the next frame's") << 16.0 << 5.0 << 105.5 << 121.0;
+        QTest::newRow("right on it: the next frame's") << 16.0 << 5.0 << 105.0 << 121.0;
+        QTest::newRow("frames after the one reported") << 16.0 << 0.0 << 150.0 << 164.0;
+        QTest::newRow("before the frame reported") << 16.0 << 4.0 << 50.0 << 56.0;
+        QTest::newRow("a phase of over a frame") << 16.0 << 20.0 << 102.0 << 104.0;
+        QTest::newRow("no period: at once") << 0.0 << 5.0 << 102.0 << 102.0;
+    }
+
+    void atPhase()
+    {
+        QFETCH(double, period);
+        QFETCH(double, phase);
+        QFETCH(double, after);
+        QFETCH(double, at);
+        const Clock::time_point zero = Clock::now();
+        const double got =
+            msOf(FlashTiming::atPhase(zero + ms(100.0), ms(period), ms(phase), zero + ms(after)) - zero);
+        QVERIFY2(qAbs(got - at) < 0.01, qPrintable(QString::number(got)));
+    }
+
     // How long the changes of the window took to reach the screen (ms), at 16 ms a frame: each
     // took between the latency and a frame more, so it is the middle of what they leave.
     void latency_data()
