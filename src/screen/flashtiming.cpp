@@ -116,15 +116,28 @@ void FlashTiming::recordChange(Clock::time_point change)
     // once in a thousand flashes; one that came late for the read-back is let pass. Once they
     // have followed the frames, a few late ones on a busy machine do not undo it: most must
     // stray first.
-    onFrames_ = changesTogether() >= (onFrames_ ? 4 : 6);
+    onFrames_ = changesTogether().first >= (onFrames_ ? 4 : 6);
 }
 
-std::size_t FlashTiming::changesTogether() const
+namespace {
+// How far apart changes on the frame clock fall, seen by looks at the screen.
+constexpr FlashTiming::Clock::duration Spread = 2ms;
+} // namespace
+
+std::optional<FlashTiming::Clock::time_point> FlashTiming::changeOnFrames(Clock::time_point seen) const
 {
-    constexpr Clock::duration Spread = 2ms;
+    const auto frame = period();
+    if (!onFrames_ || !last_ || !frame)
+        return std::nullopt;
+    // The first point after a little past `seen`, a frame back.
+    return atPhase(last_->shown, *frame, changesTogether().second, seen + Spread) - *frame;
+}
+
+std::pair<std::size_t, FlashTiming::Clock::duration> FlashTiming::changesTogether() const
+{
     const auto frame = period();
     if (!frame)
-        return 0;
+        return {0, Clock::duration::zero()};
     std::vector<Clock::duration> phases;
     for (std::size_t i = 0; i < phases_.size(); ++i) {
         const Clock::duration phase = phases_[i] % *frame;
@@ -132,13 +145,18 @@ std::size_t FlashTiming::changesTogether() const
     }
     // On a circle of one frame: the most that lie within the spread from any one of them.
     std::size_t most = 0;
-    for (const Clock::duration from : phases)
-        most =
-            std::max<std::size_t>(most, std::count_if(phases.begin(), phases.end(), [&](Clock::duration p) {
-                                      const Clock::duration ahead = p >= from ? p - from : p + *frame - from;
-                                      return ahead <= Spread;
-                                  }));
-    return most;
+    Clock::duration start = Clock::duration::zero();
+    for (const Clock::duration from : phases) {
+        const auto together = std::size_t(std::count_if(phases.begin(), phases.end(), [&](Clock::duration p) {
+            const Clock::duration ahead = p >= from ? p - from : p + *frame - from;
+            return ahead <= Spread;
+        }));
+        if (together > most) {
+            most = together;
+            start = from;
+        }
+    }
+    return {most, start};
 }
 
 void FlashTiming::recordLatency(Clock::duration latency)

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <utility>
 
 // When a flash ends. A screen shows whole frames: where the display has a frame clock and the
 // program can see it, a flash is on the screen for the whole number of frames nearest to its
@@ -67,6 +68,11 @@ public:
     // Whether the screen changes on the frame clock: the last few changes did, to within a
     // millisecond or two.
     bool changesOnFrames() const { return onFrames_; }
+    // Where the screen changes on the frame clock, the point of the frame clock at which a change
+    // seen at `seen` was made: the latest at the point of a frame where the changes fall, and no
+    // later than a little after `seen`. A look at the screen on a busy machine may come late by
+    // most of a frame. Nothing where the changes do not follow the frames.
+    std::optional<Clock::time_point> changeOnFrames(Clock::time_point seen) const;
 
     // How long a change of the window (its map, its unmap) took from the request to the screen.
     void recordLatency(Clock::duration latency);
@@ -124,6 +130,7 @@ private:
     // When the screen changed, from the last frame reported before.
     Recent<Clock::duration> phases_;
     bool onFrames_ = false;
-    // The most of those changes that fall within a short stretch of the frame.
-    std::size_t changesTogether() const;
+    // The most of those changes that fall within a short stretch of the frame, and the point of
+    // the frame from which that stretch runs.
+    std::pair<std::size_t, Clock::duration> changesTogether() const;
 };

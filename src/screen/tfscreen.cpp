@@ -25,6 +25,15 @@ constexpr int ClientHeight = 213;
 // shown: longer than a frame of a 60 Hz screen.
 constexpr std::chrono::milliseconds TranslucentSettled(20);
 
+// The point of a frame at which change `i` is asked for, where what changes take to be shown is
+// learnt: every eighth of a frame in eight changes, five eighths on from the last (five and
+// eight have no factor in common).
+FlashTiming::Clock::duration spreadPhase(int i, FlashTiming::Clock::duration period)
+{
+    constexpr int Points = 8;
+    return period * ((i * 5) % Points) / Points;
+}
+
 } // namespace
 
 struct TfScreen::Server {
@@ -270,17 +279,16 @@ void TfScreen::learnChanges()
         // paints on a frame clock shows them all at one, and what each took to be shown bounds
         // the latency from both sides.
         const Clock::duration period = *timing_.period();
-        const Clock::duration phase = period * ((i * 5) % Changes) / Changes;
-        serveUntil(FlashTiming::atPhase(*timing_.lastFrame(), period, phase, Clock::now()),
+        serveUntil(FlashTiming::atPhase(*timing_.lastFrame(), period, spreadPhase(i, period), Clock::now()),
                    [] { return false; });
-        Clock::time_point asked;
+        // From the request, the map's as the unmap's: the server may take its time to answer
+        // the round trip after it.
+        const Clock::time_point asked = Clock::now();
         if (!mapped) {
             if (!server_->mark.show(at, marked))
                 break;
             kuvo::x11::flashRoundTrip();
-            asked = Clock::now();
         } else {
-            asked = Clock::now();
             server_->mark.hide();
         }
         mapped = !mapped;
@@ -297,7 +305,7 @@ void TfScreen::learnChanges()
         readFrames();
         // A window's first map costs a compositor more than any later change.
         if (i > 0)
-            timing_.recordLatency(change - asked);
+            timing_.recordLatency(timing_.changeOnFrames(change).value_or(change) - asked);
         timing_.recordChange(change);
     }
     if (mapped)
@@ -362,8 +370,9 @@ std::optional<FlashTiming::Clock::time_point> TfScreen::frameOnset() const
     if (presentedAt_)
         return presentedAt_;
     // What is seen on the screen counts where it has been seen to change on the frame clock.
+    // On the frame it came with: the look that saw it may have come late.
     if (confirmedAt_ && timing_.changesOnFrames())
-        return confirmedAt_;
+        return timing_.changeOnFrames(*confirmedAt_);
     return std::nullopt;
 }
 
@@ -417,6 +426,15 @@ bool TfScreen::ShowNow()
     // Present reports for it; elsewhere the next frame tells where the frames fall.
     if (expected_ || scannedDirectly())
         server_->frames.notifyNext();
+    // Following the frames of a compositor whose screen is read back, each map is asked for at
+    // another point of a frame, so that what the maps take to be shown goes on bounding the
+    // latency from both sides: at an Interval of whole frames every map would come at the same
+    // point, and within a few flashes the latency would be known only to within a frame.
+    if (const auto period = timing_.period();
+        expected_ && timing_.changesOnFrames() && period && timing_.lastFrame())
+        serveUntil(FlashTiming::atPhase(*timing_.lastFrame(), *period, spreadPhase(spreadMaps_++, *period),
+                                        FlashTiming::Clock::now()),
+                   [] { return false; });
     // Counted by the clock, the frames are as long as the period measured before: the first
     // flash waits for a few frames, over which the lateness of a report is spread thin.
     if (scannedDirectly() && !timing_.period()) {
@@ -432,7 +450,7 @@ bool TfScreen::ShowNow()
         framesSinceMap_ = 0;
     }
     presenting_ = *unreadable_ && !readingScreen_ && server_->frames.mapPresenting(place, background);
-    const auto requested = FlashTiming::Clock::now();
+    requestedAt_ = FlashTiming::Clock::now();
     if (presenting_ || (!background.isNull() && kuvo::x11::mapAbove(winId(), place))) {
         // Counted once the X server has mapped it, and painted it: that takes it a fraction of
         // a millisecond, counting from the request would shorten every flash by it. Where the
@@ -440,7 +458,7 @@ bool TfScreen::ShowNow()
         // window is then mapped for the whole frames to within the time the server takes to
         // start on a request.
         kuvo::x11::flashRoundTrip();
-        mappedAt_ = scannedDirectly() ? requested : FlashTiming::Clock::now();
+        mappedAt_ = scannedDirectly() ? requestedAt_ : FlashTiming::Clock::now();
         mappedBehindQt_ = true;
         return true;
     }
@@ -457,6 +475,7 @@ bool TfScreen::ShowNow()
     // Without it, Qt has sent the picture of the exposed window before it reports it exposed,
     // and the X server draws it about now.
     mappedAt_ = background.isNull() ? FlashTiming::Clock::now() : mapped;
+    requestedAt_ = mapped;
     if (!exposed) {
         HideNow();
         return false;
@@ -489,9 +508,12 @@ void TfScreen::HoldFor(int milliseconds)
             // The frame that showed it may be reported only now: the change is placed on the
             // frames from the last one.
             readFrames();
-            // A window's first map costs a compositor more than any later change.
+            // A window's first map costs a compositor more than any later change. From the
+            // request, as the unmap's: a round trip answered late would make it look quicker
+            // than the unmap it is to time.
             if (mappedBefore_)
-                timing_.recordLatency(*confirmedAt_ - mappedAt_);
+                timing_.recordLatency(timing_.changeOnFrames(*confirmedAt_).value_or(*confirmedAt_)
+                                      - requestedAt_);
             mappedBefore_ = true;
             timing_.recordChange(*confirmedAt_);
         }
@@ -583,8 +605,8 @@ void TfScreen::HideNow()
                 })) {
             const auto gone = FlashTiming::Clock::now();
             timing_.recordEndLag(gone - unmapped);
-            timing_.recordLatency(gone - unmapped);
             readFrames();
+            timing_.recordLatency(timing_.changeOnFrames(gone).value_or(gone) - unmapped);
             timing_.recordChange(gone);
         }
     }

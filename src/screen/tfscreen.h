@@ -117,6 +117,8 @@ private:
     // What this flash's content looks like on the screen, where it can be seen there.
     std::optional<Samples> expected_;
     FlashTiming::Clock::time_point mappedAt_;
+    // When the map was asked for.
+    FlashTiming::Clock::time_point requestedAt_;
     std::optional<FlashTiming::Clock::time_point> confirmedAt_;
     // Whether this flash's picture was presented, and when the frame that first showed it was.
     bool presenting_ = false;
@@ -139,6 +141,8 @@ private:
     // Whether a mark of one pixel is being watched, which needs a look by the clock where the
     // server does not tell of the screen's changes.
     bool watchingMark_ = false;
+    // How many maps were spread over the points of a frame.
+    int spreadMaps_ = 0;
     // Whether the window was seen on the screen before this flash.
     bool mappedBefore_ = false;
     FlashTiming timing_;

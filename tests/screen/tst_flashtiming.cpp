@@ -153,6 +153,47 @@ private slots:
         QVERIFY2(qAbs(got - at) < 0.01, qPrintable(QString::number(got)));
     }
 
+    // Where the screen changed at these points of 16 ms frames (ms after a frame, one change a
+    // frame), the point of the frame clock at which a change seen this long after the last frame
+    // was made (ms after that frame); none where the changes did not follow the frames.
+    void changeOnFrames_data()
+    {
+        QTest::addColumn<QList<double>>("phases");
+        QTest::addColumn<double>("seen");
+        QTest::addColumn<double>("made");
+        const QList<double> onFrames{10.5, 10.0, 11.0, 10.2, 10.8, 10.1, 11.5};
+        QTest::newRow("seen at once") << onFrames << 10.3 << 10.0;
+        QTest::newRow("seen late") << onFrames << 15.0 << 10.0;
+        QTest::newRow("seen a little early") << onFrames << 9.0 << 10.0;
+        QTest::newRow("seen too early: the frame before's, late") << onFrames << 7.5 << -6.0;
+        QTest::newRow("past the next frame's point") << onFrames << 28.0 << 26.0;
+        QTest::newRow("not on the frames")
+            << QList<double>{1.0, 9.0, 4.0, 13.0, 6.0, 15.5, 11.0} << 10.3 << -1000.0;
+    }
+
+    void changeOnFrames()
+    {
+        QFETCH(QList<double>, phases);
+        QFETCH(double, seen);
+        QFETCH(double, made);
+        FlashTiming timing;
+        const Clock::time_point zero = Clock::now();
+        double frame = 0;
+        for (int i = 0; i < phases.size(); ++i) {
+            frame = 100.0 + 16.0 * i;
+            timing.recordFrame(uint64_t(i + 1), zero + ms(frame));
+            timing.recordChange(zero + ms(frame + phases[i]));
+        }
+        const auto got = timing.changeOnFrames(zero + ms(frame + seen));
+        if (made < -999) {
+            QVERIFY(!got);
+            return;
+        }
+        QVERIFY(got);
+        QVERIFY2(qAbs(msOf(*got - zero) - frame - made) < 0.01,
+                 qPrintable(QString::number(msOf(*got - zero) - frame)));
+    }
+
     // How long the changes of the window took to reach the screen (ms), at 16 ms a frame: each
     // took between the latency and a frame more, so it is the middle of what they leave.
     void latency_data()
