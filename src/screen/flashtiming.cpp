@@ -129,8 +129,11 @@ std::optional<FlashTiming::Clock::time_point> FlashTiming::changeOnFrames(Clock:
     const auto frame = period();
     if (!onFrames_ || !last_ || !frame)
         return std::nullopt;
-    // The first point after a little past `seen`, a frame back.
-    return atPhase(last_->shown, *frame, changesTogether().second, seen + Spread) - *frame;
+    // The point of the frame is the earliest of the changes that fell together, and the grid is
+    // drawn from the last frame reported, whose timer goes off a millisecond or so early or late:
+    // a look may see a change a little before that point, never a quarter of a frame. The
+    // latest point before then.
+    return atPhase(last_->shown, *frame, changesTogether().second, seen + *frame / 4) - *frame;
 }
 
 std::pair<std::size_t, FlashTiming::Clock::duration> FlashTiming::changesTogether() const

@@ -70,7 +70,7 @@ public:
     bool changesOnFrames() const { return onFrames_; }
     // Where the screen changes on the frame clock, the point of the frame clock at which a change
     // seen at `seen` was made: the latest at the point of a frame where the changes fall, and no
-    // later than a little after `seen`. A look at the screen on a busy machine may come late by
+    // later than a quarter of a frame after `seen`. A look at the screen on a busy machine may come late by
     // most of a frame. Nothing where the changes do not follow the frames.
     std::optional<Clock::time_point> changeOnFrames(Clock::time_point seen) const;
 
