@@ -268,12 +268,17 @@ void TfScreen::learnChanges()
     server_->frames.notifyNext();
     // Two frames, for where they fall and how far apart.
     serveUntil(Clock::now() + 100ms, [this] { return timing_.period().has_value(); });
-    // Four maps and four unmaps: the changes that tell whether the screen changes on frames.
+    // Four maps and four unmaps at least: the changes that tell whether the screen changes on
+    // frames. Up to twice as many while they do not yet: on a busy machine a look may come late
+    // and put a change off the point of the frame where the others fell.
     constexpr int Changes = 8;
+    constexpr int MostChanges = 2 * Changes;
     const QRgb shown = before->front();
     const QRgb marked = kuvo::x11::ScreenMark::markFor(shown);
     bool mapped = false;
-    for (int i = 0; i < Changes && timing_.period() && timing_.lastFrame(); ++i) {
+    for (int i = 0; (i < Changes || (i < MostChanges && !timing_.changesOnFrames())) && timing_.period()
+                    && timing_.lastFrame();
+         ++i) {
         // Each asked for at another eighth of a frame (five eighths on from the last): a
         // compositor that paints at once shows them at as many points of the frame, one that
         // paints on a frame clock shows them all at one, and what each took to be shown bounds

@@ -20,6 +20,17 @@ desktop_frame_clocked "$desktop" && flashes=8
 unset QT_QPA_PLATFORM
 mkdir "$work/fb"
 start_x "$work/fb" "$desktop"
+# A compositor that paints on Xvfb's frame clock shows a change as punctually as Xvfb's frame
+# timer goes off and the compositor gets to paint: on a machine busy with other tests both are
+# kept waiting by milliseconds, and a flash of two whole frames was on the screen for 28.9 ms.
+# Where the machine grants it, the two, and the probe that watches the frame buffer, run at a
+# real-time priority, so that the frames keep to their grid and the flash is judged on its
+# count of them.
+if desktop_frame_clocked "$desktop" && chrt -f 10 true 2>/dev/null; then
+    chrt -a -f -p 10 "$xvfb_pid" >/dev/null
+    chrt -a -f -p 10 "$desktop_pid" >/dev/null
+    probe_priority="chrt -f 10"
+fi
 
 duration=40
 try_flashes "$kuvo" "$duration" "$flashes" "$fullscreen" "$work/fb/Xvfb_screen0" "$work/trial" \
