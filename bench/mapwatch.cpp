@@ -22,7 +22,8 @@
 // of a frame, so that the compositor shows them after as long: the window is on the screen for
 // N frames to within what the frames themselves keep to.
 //
-//   mapwatch frames DURATION      the same, on the frames; on stderr, per flash:
+//   mapwatch frames DURATION [LATE]  the same, on the frames, the unmap LATE ms (0 unless given)
+//                                 after the report of its frame; on stderr, per flash:
 //                                 "frames N MS_BETWEEN_THE_TWO_FRAMES_REPORTED"
 
 #include "probing.h"
@@ -423,7 +424,7 @@ Reply<xcb_present_complete_notify_event_t> frameReported(xcb_connection_t *c, ui
     }
 }
 
-int frames(int duration)
+int frames(int duration, double late)
 {
     const Connection connection;
     xcb_connection_t *c = connection.c;
@@ -461,6 +462,7 @@ int frames(int duration)
         xcb_map_window(c, flash);
         xcb_flush(c);
         const auto last = frameReported(c, opcode, flash, now->msc + count);
+        std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(late));
         xcb_unmap_window(c, flash);
         xcb_flush(c);
         if (!last)
@@ -478,10 +480,11 @@ int main(int argc, char **argv)
         return reference(std::atoi(argv[2]));
     if (argc == 3 && std::strcmp(argv[1], "present") == 0)
         return present(std::atoi(argv[2]));
-    if (argc == 3 && std::strcmp(argv[1], "frames") == 0)
-        return frames(std::atoi(argv[2]));
+    if ((argc == 3 || argc == 4) && std::strcmp(argv[1], "frames") == 0)
+        return frames(std::atoi(argv[2]), argc == 4 ? std::atof(argv[3]) : 0.0);
     if (argc == 3)
         return watch(argv[1], std::atoi(argv[2]));
-    std::fprintf(stderr, "usage: mapwatch CAPTION COUNT | mapwatch reference|present|frames DURATION\n");
+    std::fprintf(stderr, "usage: mapwatch CAPTION COUNT | mapwatch reference|present DURATION | mapwatch "
+                         "frames DURATION [LATE]\n");
     return 2;
 }
