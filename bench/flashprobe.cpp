@@ -473,8 +473,9 @@ int owned(const char *selection)
 }
 
 // The cursor the X server shows for the pointer (the one of the window under it), as its size,
-// hot spot and a checksum of its pixels: equal lines, the same cursor. Its serial alone would
-// not do: two windows may carry equal cursors made apart.
+// hot spot, a checksum of its pixels and the name it was loaded by from the cursor theme ("-"
+// for none): equal lines, the same cursor. Its serial alone would not do: two windows may
+// carry equal cursors made apart.
 int cursor()
 {
     Display d;
@@ -483,17 +484,20 @@ int cursor()
         std::fprintf(stderr, "flashprobe: no XFixes\n");
         return 1;
     }
-    auto image = reply(xcb_xfixes_get_cursor_image_reply(d.c, xcb_xfixes_get_cursor_image(d.c), nullptr));
+    auto image = reply(
+        xcb_xfixes_get_cursor_image_and_name_reply(d.c, xcb_xfixes_get_cursor_image_and_name(d.c), nullptr));
     if (!image) {
         std::fprintf(stderr, "flashprobe: no cursor image\n");
         return 1;
     }
-    const uint32_t *pixels = xcb_xfixes_get_cursor_image_cursor_image(image.get());
+    const uint32_t *pixels = xcb_xfixes_get_cursor_image_and_name_cursor_image(image.get());
     uint64_t sum = 1469598103934665603u;
-    for (int i = 0; i < xcb_xfixes_get_cursor_image_cursor_image_length(image.get()); ++i)
+    for (int i = 0; i < xcb_xfixes_get_cursor_image_and_name_cursor_image_length(image.get()); ++i)
         sum = (sum ^ pixels[i]) * 1099511628211u;
-    std::printf("%dx%d+%d+%d %016llx\n", image->width, image->height, image->xhot, image->yhot,
-                static_cast<unsigned long long>(sum));
+    const int nameLength = xcb_xfixes_get_cursor_image_and_name_name_length(image.get());
+    std::printf("%dx%d+%d+%d %016llx %.*s\n", image->width, image->height, image->xhot, image->yhot,
+                static_cast<unsigned long long>(sum), nameLength ? nameLength : 1,
+                nameLength ? xcb_xfixes_get_cursor_image_and_name_name(image.get()) : "-");
     return 0;
 }
 

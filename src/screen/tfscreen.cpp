@@ -454,7 +454,16 @@ bool TfScreen::ShowNow()
             [this](FlashTiming::Clock::time_point by) { waitForScreen(by, kuvo::x11::ServerNews::Frames); });
         framesSinceMap_ = 0;
     }
-    presenting_ = *unreadable_ && !readingScreen_ && server_->frames.mapPresenting(place, background);
+    // Where the screen cannot be read back, what shows that the screen follows Present's
+    // frames is an output with a refresh rate under the window (XWayland's outputs have one).
+    // On a server without one (Xvfb) Present's frames are the server's own timer, which a
+    // compositor that paints as soon as a window changes does not follow: the picture would
+    // wait for the timer's next tick, and a flash locked to those frames would be two of them
+    // (33 ms) on the screen for a Duration of 40. There the window is mapped with its picture
+    // as background and the flash lasts Duration from the map, the compositor taking as long
+    // to show the map as the unmap.
+    presenting_ = *unreadable_ && !readingScreen_ && scannedOut_.value_or(false)
+                  && server_->frames.mapPresenting(place, background);
     requestedAt_ = FlashTiming::Clock::now();
     if (presenting_ || (!background.isNull() && kuvo::x11::mapAbove(winId(), place))) {
         // Counted once the X server has mapped it, and painted it: that takes it a fraction of

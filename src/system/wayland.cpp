@@ -3,13 +3,18 @@
 #include <wayland-client.h>
 
 #include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <condition_variable>
 #include <cstdint>
 #include <cstdlib>
 #include <deque>
+#include <mutex>
 #include <string_view>
+#include <thread>
+#include <utility>
 
 namespace kuvo::wayland {
 
@@ -55,6 +60,12 @@ struct FrameListener {
 
 } // namespace
 
+// The copies are asked for, and their frames taken in, on a thread of their own: each frame
+// has to be asked for once the one before has come and before the compositor makes the next,
+// and the GUI thread may be held for longer than a frame just then (its map's round trip to an
+// XWayland that is compiling a keymap, then Qt's own events served in the flash's wait), so
+// that the first frame with the text went uncopied and the flash showed a frame more
+// (docs/bench-wayland.md). The GUI thread only reads what has been copied.
 struct ScreenFrames::State {
     wl_display *display = nullptr;
     wl_registry *registry = nullptr;
@@ -68,12 +79,32 @@ struct ScreenFrames::State {
     void *pixels = MAP_FAILED;
     std::size_t size = 0;
     uint32_t format = 0;
+    // Wakes the copying thread for a start or the end.
+    int wake = -1;
+    std::thread copier;
+    // Between the two threads.
+    std::mutex mutex;
+    std::condition_variable changed;
     QPoint at;
     bool running = false;
+    bool starting = false;
+    bool started = false;
+    bool quit = false;
+    bool failed = false;
     std::deque<Frame> copied;
 
     ~State()
     {
+        if (copier.joinable()) {
+            {
+                const std::lock_guard lock(mutex);
+                quit = true;
+            }
+            wakeCopier();
+            copier.join();
+        }
+        if (wake >= 0)
+            close(wake);
         if (frame)
             wl_proxy_marshal_flags(frame, FrameDestroy, nullptr, 1, WL_MARSHAL_FLAG_DESTROY);
         dropBuffer();
@@ -114,10 +145,75 @@ struct ScreenFrames::State {
     }
     static void globalRemove(void *, wl_registry *, uint32_t) {}
 
+    void wakeCopier() const
+    {
+        const uint64_t one = 1;
+        [[maybe_unused]] const auto written = write(wake, &one, sizeof one);
+    }
+
+    // The copying thread: what the compositor sends is taken in as soon as it comes.
+    void copy()
+    {
+        for (;;) {
+            while (wl_display_prepare_read(display) != 0)
+                wl_display_dispatch_pending(display);
+            wl_display_flush(display);
+            pollfd fds[] = {{wl_display_get_fd(display), POLLIN, 0}, {wake, POLLIN, 0}};
+            if (poll(fds, 2, -1) > 0 && (fds[0].revents & (POLLIN | POLLERR | POLLHUP)))
+                wl_display_read_events(display);
+            else
+                wl_display_cancel_read(display);
+            wl_display_dispatch_pending(display);
+            bool begin = false;
+            {
+                const std::lock_guard lock(mutex);
+                if (wl_display_get_error(display))
+                    failed = true;
+                if (quit || failed) {
+                    changed.notify_all();
+                    return;
+                }
+                if (fds[1].revents & POLLIN) {
+                    uint64_t count = 0;
+                    [[maybe_unused]] const auto taken = read(wake, &count, sizeof count);
+                }
+                begin = std::exchange(starting, false);
+            }
+            if (begin)
+                beginCopies();
+        }
+    }
+
+    // Back once the compositor holds the copy asked for (its buffer, then the copy itself): the
+    // window mapped after this cannot show in a frame before the first copied.
+    void beginCopies()
+    {
+        bool ok = true;
+        if (!frame && isRunning())
+            capture();
+        for (int i = 0; i < 2 && ok; ++i)
+            ok = wl_display_roundtrip(display) >= 0;
+        const std::lock_guard lock(mutex);
+        failed = failed || !ok;
+        started = true;
+        changed.notify_all();
+    }
+
+    bool isRunning()
+    {
+        const std::lock_guard lock(mutex);
+        return running;
+    }
+
     void capture()
     {
+        QPoint point;
+        {
+            const std::lock_guard lock(mutex);
+            point = at;
+        }
         frame = wl_proxy_marshal_flags(manager, CaptureOutputRegion, &frameInterface, 1, 0, nullptr, 0,
-                                       output, at.x(), at.y(), 1, 1);
+                                       output, point.x(), point.y(), 1, 1);
         static const FrameListener listener = {&State::frameBuffer, &State::frameFlags, &State::frameReady,
                                                &State::frameFailed};
         wl_proxy_add_listener(
@@ -179,10 +275,15 @@ struct ScreenFrames::State {
             std::chrono::seconds((uint64_t(secondsHigh) << 32) | secondsLow)
             + std::chrono::nanoseconds(nanoseconds)));
         const auto *pixel = static_cast<const uint8_t *>(self->pixels);
-        self->copied.push_back(Frame{shown, qRgb(pixel[2], pixel[1], pixel[0])});
+        bool again = false;
+        {
+            const std::lock_guard lock(self->mutex);
+            self->copied.push_back(Frame{shown, qRgb(pixel[2], pixel[1], pixel[0])});
+            again = self->running;
+        }
         self->endFrame();
         // The next one at once: the compositor shows the next frame some milliseconds from now.
-        if (self->running)
+        if (again)
             self->capture();
     }
 
@@ -191,7 +292,10 @@ struct ScreenFrames::State {
     // The output went, or the copy was refused: no more frames from it.
     void fail()
     {
-        running = false;
+        {
+            const std::lock_guard lock(mutex);
+            running = false;
+        }
         if (frame)
             endFrame();
     }
@@ -211,6 +315,10 @@ ScreenFrames::ScreenFrames()
     // Where there are several outputs, the X screen's pixels are not those of any one of them.
     if (wl_display_roundtrip(state->display) < 0 || !state->shm || !state->manager || state->outputs != 1)
         return;
+    state->wake = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (state->wake < 0)
+        return;
+    state->copier = std::thread([self = state.get()] { self->copy(); });
     state_ = std::move(state);
 }
 
@@ -220,24 +328,30 @@ ScreenFrames::~ScreenFrames() = default;
 
 void ScreenFrames::start(QPoint at)
 {
-    if (!state_ || state_->running)
+    if (!state_)
         return;
-    state_->at = at;
-    state_->running = true;
-    state_->copied.clear();
-    if (!state_->frame)
-        state_->capture();
-    // Back once the compositor holds the copy asked for (its buffer, then the copy itself):
-    // the window mapped after this cannot show in a frame before the first copied.
-    for (int i = 0; i < 2 && state_ && state_->running; ++i)
-        if (wl_display_roundtrip(state_->display) < 0)
-            state_.reset();
+    {
+        std::unique_lock lock(state_->mutex);
+        if (state_->running)
+            return;
+        state_->at = at;
+        state_->running = true;
+        state_->copied.clear();
+        state_->starting = true;
+        state_->started = false;
+        state_->wakeCopier();
+        state_->changed.wait(lock, [this] { return state_->started || state_->failed; });
+        if (!state_->failed)
+            return;
+    }
+    state_.reset();
 }
 
 void ScreenFrames::stop()
 {
     if (!state_)
         return;
+    const std::lock_guard lock(state_->mutex);
     state_->running = false;
     // One being copied is let finish, and dropped at the next start.
 }
@@ -246,28 +360,18 @@ std::optional<ScreenFrames::Frame> ScreenFrames::nextFrame()
 {
     if (!state_)
         return std::nullopt;
-    wl_display *d = state_->display;
-    if (state_->copied.empty()) {
-        // What has come in, without waiting for more.
-        while (wl_display_prepare_read(d) != 0)
-            wl_display_dispatch_pending(d);
-        wl_display_flush(d);
-        pollfd fd{wl_display_get_fd(d), POLLIN, 0};
-        if (poll(&fd, 1, 0) > 0)
-            wl_display_read_events(d);
-        else
-            wl_display_cancel_read(d);
-        wl_display_dispatch_pending(d);
+    {
+        const std::lock_guard lock(state_->mutex);
+        if (!state_->failed) {
+            if (state_->copied.empty())
+                return std::nullopt;
+            const Frame frame = state_->copied.front();
+            state_->copied.pop_front();
+            return frame;
+        }
     }
-    if (wl_display_get_error(d)) {
-        state_.reset();
-        return std::nullopt;
-    }
-    if (state_->copied.empty())
-        return std::nullopt;
-    const Frame frame = state_->copied.front();
-    state_->copied.pop_front();
-    return frame;
+    state_.reset();
+    return std::nullopt;
 }
 
 } // namespace kuvo::wayland

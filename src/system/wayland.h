@@ -14,7 +14,8 @@ namespace kuvo::wayland {
 // frame was shown, and what it showed there. XWayland's own clock can be no help: without
 // hardware rendering its Present extension counts a 60 Hz timer of its own, which the
 // compositor's frames do not follow. Null where WAYLAND_DISPLAY names no compositor, or one that
-// copies no frames (mutter, kwin, weston), and once the connection has failed.
+// copies no frames (mutter, kwin, weston), and once the connection has failed. The frames are
+// copied on a thread of its own, whatever the caller's thread is busy with meanwhile.
 class ScreenFrames {
 public:
     using Clock = std::chrono::steady_clock;

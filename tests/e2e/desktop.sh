@@ -54,6 +54,11 @@ if desktop_frame_clocked "$desktop"; then
 elif desktop_composited "$desktop"; then
     low=$((duration - 9)) high=$((duration + 9))
     awk "BEGIN { exit !($black <= 16) }" || fail "a flash showed the window without its text for $black ms"
+    # A busy machine makes one flash long or short, not most of them: these compositors paint
+    # as soon as a window changes, so a median off Duration is the program's timing (two
+    # frames, 33 ms, of a clock the screen does not follow, where its screen was not read).
+    awk "BEGIN { exit !($median >= $duration - 4 && $median <= $duration + 4) }" \
+        || fail "the text was on screen for a median of $median ms, not $((duration - 4)) to $((duration + 4)): $(cat "$work/trial/flashes")"
 else
     low=$((duration - 5)) high=$((duration + 5))
 fi

@@ -4,20 +4,22 @@
 # QT_QPA_PLATFORM set to PLATFORM in its environment unless that is "-"; a native Wayland
 # window (fullscreen when asked) that has the focus and is typed into where the compositor
 # lets a program type; COUNT flashes from Start, the first counted, timed from the X events.
-# With `record`, the compositor's screen is recorded too, where it can (sway, sway-144), or
-# sampled in screenshots (weston).
+# With `record`, the compositor's screen is recorded too, where it can (sway, sway-144, and
+# mutter and kwin_wayland through their screen casts), or sampled in screenshots (weston).
 #
 #   session-trial.sh KUVO TOOLS SESSION DURATION COUNT plain|fullscreen PLATFORM [record]
 #
-# TOOLS is the folder of mapwatch, nativewindow and remotekeys (bench/ in the build). KUVO
-# "reference" tries the yardstick instead, a bare X client that flashes by the clock alone;
-# "present" the one that flashes from the Present extension's completion.
+# TOOLS is the folder of mapwatch, nativewindow, virtualkeys and remotekeys (bench/ in the
+# build). KUVO "reference" tries the yardstick instead, a bare X client that flashes by the
+# clock alone; "present" the one that flashes from the Present extension's completion.
 #
 # Prints, one line each: "shown MS X Y WIDTH HEIGHT FOCUS_TAKEN PERIOD" per flash, "typed N",
 # "received N" (keys that reached the native window), "focus-out N" (times it lost the focus),
 # "stderr LINE" for what KUVO wrote there, "recorded MS FRAMES WIDEST" per flash with text in the
 # recording (how long, in how many of the compositor's frames, and the widest step in ms between
-# the frames recorded around it),
+# the frames recorded around it; on mutter and kwin, which make a frame only where something
+# changed, the frames are its time over the frame period, and the step is the one before its
+# first),
 # "frame MS" (the compositor's frame time, as recorded), "screenshots N WITH" (weston: of N
 # screenshots taken while it flashed, WITH showed the flash window), "nodisplay STATUS LINES" (KUVO without an X display),
 # "noseat" where the compositor has no keyboard, and "error TEXT" when the trial could not be
@@ -52,6 +54,9 @@ error() {
 
 [ -x "$kuvo" ] && [ -x "$tools/mapwatch" ] \
     || error "user $session_user cannot run $kuvo and $tools/mapwatch: a folder above them is closed to others"
+# Kwin offers its screencast protocol only to the programs its desktop files name, unless this
+# is in its environment (a switch of kwin's own, for tests).
+[ "$record" = record ] && [ "$session" = kwin_wayland ] && export KWIN_WAYLAND_NO_PERMISSION_CHECKS=1
 start_session "$session" 2>"$work/error" || error "$(head -n1 "$work/error")"
 trial="$work/trial"
 mkdir "$trial"
@@ -64,6 +69,42 @@ pids+=("$kuvo_pid")
 main_window() { xdotool search --onlyvisible --name '^Quorvane$' | head -n1 | grep .; }
 wait_for 20 main_window || error "no main window on XWayland: $(head -n3 "$trial/kuvo.err")"
 main=$(main_window)
+
+# Mutter and kwin hand their screen to a program through PipeWire, which a session manager
+# links: both run here as in a user's session. The same middle of the screen as on sway, as
+# mutter's screen cast (bench/screencast.cpp) or kwin's screencast protocol (bench/kwincast.cpp)
+# makes it, each frame with the time the compositor gives it, written as wf-recorder writes
+# them. They make a frame only where something changed: a flash is one frame that shows it and
+# one that takes it away, the frames it was on the screen told by their times. The frame period
+# comes first, while a moving picture in a native window of its own changes the screen at
+# every frame, before the other window, which keeps the focus.
+caster_pid=""
+if [ "$record" = record ] && { [ "$session" = mutter-wayland ] || [ "$session" = kwin_wayland ]; }; then
+    caster=$tools/screencast
+    [ "$session" = kwin_wayland ] && caster=$tools/kwincast
+    [ -x "$caster" ] || error "no $caster: it is built with the benchmark"
+    session_run pipewire
+    wait_for 10 pw-cli info 0 || error "pipewire did not start: $(tail -n1 "$work/session.log")"
+    session_run wireplumber
+    "$caster" 320 256 640 512 >"$work/cast" 2>"$work/cast.err" &
+    pids+=($!)
+    wait_for 10 grep -q '^node' "$work/cast" || error "no screen cast: $(head -n1 "$work/cast.err")"
+    # The stream offers a frame rate from 1 to the screen's: asked for none, it would send one
+    # frame a second.
+    gst-launch-1.0 -e pipewiresrc path="$(awk '{ print $2 }' "$work/cast")" ! "video/x-raw,max-framerate=60/1" \
+        ! videoconvert ! avenc_ffv1 ! matroskamux ! filesink location="$work/screen.mkv" >"$work/recorder.log" 2>&1 &
+    caster_pid=$!
+    pids+=("$caster_pid")
+    timeout 1.5 gst-launch-1.0 videotestsrc pattern=ball is-live=true \
+        ! video/x-raw,framerate=120/1,width=320,height=240 ! waylandsink >"$work/ball.log" 2>&1 || true
+    # Kwin 5.27's virtual output makes its frames without telling its screencast, which then
+    # sends none: the trial goes on without a recording, and says so.
+    if ! wait_for 2 sh -c "[ \"\$(stat -c %s '$work/screen.mkv')\" -gt 1000 ]"; then
+        echo "error the screen cast sent no frame while a picture moved"
+        kill "$caster_pid"
+        caster_pid=""
+    fi
+fi
 
 # The other window comes after KUVO's, as a user turns to another program: the compositor
 # gives a new window the focus.
@@ -112,44 +153,28 @@ if [ "$record" = record ] && [ "$session" = weston-wayland ]; then
     pids+=("$shooter_pid")
 fi
 
-# The keys go to the native window through the compositor: wtype's virtual keyboard on
-# wlroots (a new one may lose its first key, which is a Shift here), mutter's remote desktop
-# on GNOME. Each wtype is a new keyboard, whose keymap XWayland then hands to every X client
-# (Qt makes its keymap anew, tens of milliseconds under a sanitizer, in the middle of a
-# flash): 500 letters each, some 4 s, not one every 0.4 s, as no user's keyboard changes.
-typist() {
-    local typed=0 letters
-    letters=$(printf 'abcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvwx%.0s' 1 2 3 4 5 6 7 8 9 10)
-    until [ -e "$work/stop" ]; do
-        if wtype -k Shift_L -d 8 "$letters"; then
-            typed=$((typed + ${#letters}))
-        fi
-    done
-    echo "$typed" >"$work/typed"
-}
-typist_pid=""
+# The keys go to the native window through the compositor: a virtual keyboard on wlroots,
+# mutter's remote desktop on GNOME. One keyboard with one keymap for the whole trial, as a
+# user's: each keymap new to the seat is compiled by XWayland, which serves no X client
+# meanwhile, for longer than a frame, and a wtype for every few seconds of typing held up a
+# flash's map or unmap now and then, which then showed a frame more (docs/bench-wayland.md).
+keys=""
 case $session in
-sway | sway-144)
-    # A headless seat has no keyboard but the virtual ones: one that stays keeps the seat's
-    # keyboard, so that the native window does not lose its focus whenever a wtype ends.
-    wtype -s 3600000 &
-    pids+=($!)
-    typist &
+sway | sway-144) keys=virtualkeys ;;
+mutter-wayland) keys=remotekeys ;;
+esac
+typist_pid=""
+if [ -n "$keys" ]; then
+    "$tools/$keys" "$work/stop" "$work/ready" >"$work/typed" 2>"$work/keys.err" &
     typist_pid=$!
     pids+=("$typist_pid")
-    ;;
-mutter-wayland)
-    "$tools/remotekeys" "$work/stop" "$work/ready" >"$work/typed" 2>"$work/remotekeys.err" &
-    pids+=($!)
-    typist_pid=$!
     # Its keyboard is new to the seat, and the window gets no key until its client has asked
     # for that keyboard: a letter pressed before then is lost to it (one run in ten, the first
     # letter, under load). The letters wait for a Shift seen in the window.
     wait_for 10 grep -qx 'key ' "$work/native" \
-        || error "no key reached the native window: $(head -n2 "$work/remotekeys.err")"
+        || error "no key reached the native window: $(head -n2 "$work/keys.err")"
     touch "$work/ready"
-    ;;
-esac
+fi
 
 # Started as a user starts it, with Enter in its main window, which does not have the focus.
 xdotool key --window "$main" Return 2>/dev/null
@@ -158,17 +183,28 @@ wait_for $((count * (2 + duration / 1000) + 10)) sh -c "! kill -0 $watch_pid" ||
 touch "$work/shots-stop"
 # Ended before the typist and the recorder, which may take seconds more: a flash after the
 # last one watched would be in the recording too.
-kill "$kuvo_pid"
+if ! kill "$kuvo_pid" 2>/dev/null; then
+    # Ended by itself: said, with its status and what it wrote, instead of a trial that ends
+    # here without a word.
+    ended=0
+    wait "$kuvo_pid" || ended=$?
+    echo "error KUVO ended by itself during the trial, with status $ended: $(tail -n3 "$trial/kuvo.err" | tr '\n' ' ')"
+fi
 wait "$kuvo_pid" 2>/dev/null || true
 touch "$work/stop"
 if [ -n "$typist_pid" ]; then
-    wait_for 10 test -s "$work/typed" || echo "error the typist failed: $(cat "$work/remotekeys.err" 2>/dev/null)"
+    wait_for 10 test -s "$work/typed" || echo "error the typist failed: $(cat "$work/keys.err" 2>/dev/null)"
     wait_for 10 sh -c "[ \"\$(grep -c '^key .' '$work/native')\" -ge $(cat "$work/typed") ]" || true
 fi
 if [ -n "$recorder_pid" ]; then
     # It writes the end of its file when interrupted; one that does not end is lost.
     kill -INT "$recorder_pid"
     wait_for 10 sh -c "! kill -0 $recorder_pid" || { kill -KILL "$recorder_pid"; echo "error wf-recorder did not end"; }
+fi
+if [ -n "$caster_pid" ]; then
+    # Likewise, at the end of its stream (-e).
+    kill -INT "$caster_pid"
+    wait_for 10 sh -c "! kill -0 $caster_pid" || { kill -KILL "$caster_pid"; echo "error the screen cast's recorder did not end"; }
 fi
 
 grep -v '^#' "$work/shown" | sed 's/^/shown /' || true
@@ -204,6 +240,42 @@ if [ -n "$recorder_pid" ]; then
     # recording, whose times are whole milliseconds.
     awk '/pts_time:/ { sub(/.*pts_time:/, ""); if (!n || $1 != t) { if (!n++) first = $1; t = $1 } }
          END { if (n > 1) printf "frame %.2f\n", (t - first) * 1000 / (n - 1) }' "$work/frames"
+fi
+
+if [ -n "$caster_pid" ]; then
+    # Read as sway's recording is: the text's blue in the flash's place.
+    read -r x y w h < <(grep -v '^#' "$work/shown" | awk '{ print $2 - 320, $3 - 256, $4, $5; exit }')
+    ffmpeg -nostdin -loglevel error -i "$work/screen.mkv" -fps_mode passthrough \
+        -vf "crop=$w:$h:$x:$y,signalstats,metadata=print:key=lavfi.signalstats.UMAX:file=-" -f null - \
+        >"$work/frames" 2>"$work/ffmpeg.err" || echo "error ffmpeg: $(head -n1 "$work/ffmpeg.err")"
+    # The compositor's frame period: the mean of the steps between frames near the commonest,
+    # the moving picture's (steps a frame or two late, when the machine is busy, left out). A
+    # flash was on the screen from the frame that showed it to the one that took it away: that
+    # time in frames is its count (and the last field, the step from the frame before it).
+    paste - - <"$work/frames" | awk '
+        { sub(/.*pts_time:/, "", $3); sub(/.*UMAX=/, "", $4)
+          if (n && $3 == t[n]) next
+          t[++n] = $3; on[n] = $4 >= 200 }
+        END {
+            for (i = 2; i <= n; i++) {
+                step = int((t[i] - t[i - 1]) * 1000 + 0.5)
+                if (++steps[step] > steps[common]) common = step
+            }
+            for (i = 2; i <= n; i++) {
+                step = (t[i] - t[i - 1]) * 1000
+                if (step >= common - 1.5 && step <= common + 1.5) { sum += step; near++ }
+            }
+            if (!near) exit
+            period = sum / near / 1000
+            for (i = 2; i <= n; i++) {
+                if (on[i] && !on[i - 1]) start = i
+                if (!on[i] && on[i - 1] && start) {
+                    shown = t[i] - t[start]
+                    printf "recorded %.2f %d %.2f\n", shown * 1000, int(shown / period + 0.5),
+                        (t[start] - t[start - 1]) * 1000
+                }
+            }
+            printf "frame %.2f\n", period * 1000 }'
 fi
 
 if [ -n "$shooter_pid" ]; then

@@ -62,12 +62,21 @@ sessions="sway sway-144 mutter-wayland kwin_wayland weston-wayland"
 is_session() { [[ " $sessions " == *" $1 "* ]]; }
 
 # The Debian packages a session needs beside the test list's: the benchmark records sway's
-# screen.
+# screen, and mutter's and kwin's through their screen casts (PipeWire, its session manager,
+# and GStreamer to take the frames, to move a picture for the frame period and to write them as
+# on sway; kwin's protocol, to build the program that asks for kwin's).
 session_packages() {
     case $1 in
-    sway | sway-144) echo sway xwayland wtype dbus-daemon wf-recorder ffmpeg ;;
-    mutter-wayland) echo mutter xwayland dbus-daemon ;;
-    kwin_wayland) echo kwin-wayland xwayland dbus-daemon ;;
+    sway | sway-144) echo sway xwayland dbus-daemon wf-recorder ffmpeg ;;
+    mutter-wayland)
+        echo mutter xwayland dbus-daemon pipewire pipewire-bin wireplumber gstreamer1.0-pipewire gstreamer1.0-tools \
+            gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad gstreamer1.0-libav ffmpeg
+        ;;
+    kwin_wayland)
+        echo kwin-wayland xwayland dbus-daemon plasma-wayland-protocols pipewire pipewire-bin wireplumber \
+            gstreamer1.0-pipewire gstreamer1.0-tools gstreamer1.0-plugins-base gstreamer1.0-plugins-good \
+            gstreamer1.0-plugins-bad gstreamer1.0-libav ffmpeg
+        ;;
     weston-wayland) echo weston xwayland dbus-daemon ;;
     esac
 }

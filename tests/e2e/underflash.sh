@@ -16,6 +16,7 @@ start_x "" "$desktop"
 
 flash_visible() { visible_window fScreen; }
 flash_gone() { ! visible_window fScreen; }
+text_cursor() { "$flashprobe" cursor | grep -qE ' (ibeam|text|xterm)$'; }
 
 # Starts the program in an empty folder of the case's own with the message "Hello", sets
 # Interval 1 and Duration 1500 in the settings dialog (closed with OK), puts the pointer on the
@@ -32,6 +33,9 @@ start_flashing() {
     main=$(visible_window Quorvane)
     # The message box is 24 pixels high, 104 below the menu bar.
     xdotool mousemove --window "$main" 12 138
+    # The pointer's move reaches the program as an event, and only then does the box give it
+    # its text cursor, by one of the names Qt loads it by.
+    wait_for 5 text_cursor || fail "the message box never gave the pointer a text cursor: $("$flashprobe" cursor)"
     cursor=$("$flashprobe" cursor) || fail "cannot read the cursor"
     # From the Settings button on to the message box, whose Return is Start's.
     key Tab Return
