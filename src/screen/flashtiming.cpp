@@ -27,7 +27,6 @@ FlashTiming::Clock::time_point FlashTiming::frameEnd(Clock::time_point onset, in
 
 void FlashTiming::recordFrame(uint64_t count, Clock::time_point shown)
 {
-    frames_.add(Frame{count, shown});
     // A count that went back is another clock (the window moved to another screen): measured
     // anew.
     if (!first_ || !last_ || count <= last_->count || shown <= last_->shown) {
@@ -130,22 +129,10 @@ std::optional<FlashTiming::Clock::time_point> FlashTiming::changeOnFrames(Clock:
     const auto frame = period();
     if (!onFrames_ || !last_ || !frame)
         return std::nullopt;
-    // On the grid drawn from each of the last frames reported, whose times are each off by a
-    // millisecond or so: the latest point of it no later than a little after `seen`, of those
-    // within a frame and a half before it. A change that comes with a frame, just after its
-    // report, is then put on the frame before where no report of a later frame came before it.
-    const Clock::duration phase = changesTogether().second;
-    std::optional<Clock::time_point> made;
-    for (std::size_t i = 0; i < frames_.size(); ++i) {
-        for (const Clock::time_point at : {frames_[i].shown + phase, frames_[i].shown + phase - *frame}) {
-            if (at <= seen + Spread && seen - at < *frame * 3 / 2 && (!made || at > *made))
-                made = at;
-        }
-    }
-    if (made)
-        return made;
-    // Without a report so near, on the grid drawn from the last: a look may see a change a
-    // little before that point, never a quarter of a frame.
+    // The point of the frame is the earliest of the changes that fell together, and the grid is
+    // drawn from the last frame reported, whose timer goes off a millisecond or so early or late:
+    // a look may see a change a little before that point, never a quarter of a frame. The
+    // latest point before then.
     return atPhase(last_->shown, *frame, changesTogether().second, seen + *frame / 4) - *frame;
 }
 

@@ -69,10 +69,9 @@ public:
     // millisecond or two.
     bool changesOnFrames() const { return onFrames_; }
     // Where the screen changes on the frame clock, the point of the frame clock at which a change
-    // seen at `seen` was made: the point of a frame where the changes fall, of the latest frame
-    // reported that puts it no later than `seen` (a little later at most). A look at the screen
-    // on a busy machine may come late by most of a frame. Nothing where the changes do not
-    // follow the frames.
+    // seen at `seen` was made: the latest at the point of a frame where the changes fall, and no
+    // later than a quarter of a frame after `seen`. A look at the screen on a busy machine may come late by
+    // most of a frame. Nothing where the changes do not follow the frames.
     std::optional<Clock::time_point> changeOnFrames(Clock::time_point seen) const;
 
     // How long a change of the window (its map, its unmap) took from the request to the screen.
@@ -128,8 +127,6 @@ private:
         uint64_t frames;
     };
     Recent<Span> spans_;
-    // The last few frames reported.
-    Recent<Frame> frames_;
     // When the screen changed, from the last frame reported before.
     Recent<Clock::duration> phases_;
     bool onFrames_ = false;

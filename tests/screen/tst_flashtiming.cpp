@@ -165,9 +165,9 @@ private slots:
         QTest::newRow("seen at once") << onFrames << 10.3 << 10.0;
         QTest::newRow("seen late") << onFrames << 15.0 << 10.0;
         QTest::newRow("seen a little early") << onFrames << 9.0 << 10.0;
-        QTest::newRow("seen too early: the frame before's, late") << onFrames << 7.5 << -6.0;
-        QTest::newRow("late by over a frame, the next frame not reported") << onFrames << 28.0 << 10.0;
-        QTest::newRow("long after the last report: on its grid") << onFrames << 60.0 << 58.0;
+        QTest::newRow("seen over a millisecond early") << onFrames << 7.5 << 10.0;
+        QTest::newRow("seen too early: the frame before's, late") << onFrames << 5.5 << -6.0;
+        QTest::newRow("past the next frame's point") << onFrames << 28.0 << 26.0;
         QTest::newRow("not on the frames")
             << QList<double>{1.0, 9.0, 4.0, 13.0, 6.0, 15.5, 11.0} << 10.3 << -1000.0;
     }
