@@ -4,8 +4,18 @@
 // for the map to be done, sleeps DURATION milliseconds and unmaps it, until it is killed.
 //
 //   bareflash INTERVAL DURATION
+//
+// Built as qtflash (QT_FLASH), the same flash is done by a Qt Widgets program with a window of
+// its own: its GUI thread sleeps in Qt's event loop between flashes, woken by a precise timer,
+// as any Qt program's that must answer its user meanwhile. What that costs more is Qt's.
 
 #include <xcb/xcb.h>
+
+#ifdef QT_FLASH
+#include <QApplication>
+#include <QTimer>
+#include <QWidget>
+#endif
 
 #include <time.h>
 
@@ -43,6 +53,13 @@ void roundTrip(xcb_connection_t *c)
 
 int main(int argc, char **argv)
 {
+#ifdef QT_FLASH
+    QApplication app(argc, argv);
+    QWidget main;
+    main.setWindowTitle(QStringLiteral("qtflash"));
+    main.resize(402, 224);
+    main.show();
+#endif
     if (argc != 3) {
         std::fprintf(stderr, "usage: bareflash INTERVAL DURATION\n");
         return 2;
@@ -84,10 +101,15 @@ int main(int argc, char **argv)
         c, XCB_COPY_FROM_PARENT, window, screen->root, int16_t((screen->width_in_pixels - Width) / 2),
         int16_t((screen->height_in_pixels - Height) / 2), Width, Height, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
         screen->root_visual, XCB_CW_BACK_PIXMAP | XCB_CW_OVERRIDE_REDIRECT, values);
+#ifdef QT_FLASH
+    // Kept by the X server while the flash covers it, as the program's main window is, so that
+    // its uncovering asks Qt for no repaint.
+    const uint32_t whenMapped = XCB_BACKING_STORE_WHEN_MAPPED;
+    xcb_change_window_attributes(c, xcb_window_t(main.winId()), XCB_CW_BACKING_STORE, &whenMapped);
+#endif
     roundTrip(c);
 
-    for (;;) {
-        sleepFor(interval);
+    const auto flash = [&] {
         const uint32_t above = XCB_STACK_MODE_ABOVE;
         xcb_configure_window(c, window, XCB_CONFIG_WINDOW_STACK_MODE, &above);
         xcb_map_window(c, window);
@@ -95,7 +117,25 @@ int main(int argc, char **argv)
         sleepFor(duration);
         xcb_unmap_window(c, window);
         xcb_flush(c);
-        if (xcb_connection_has_error(c))
+        return !xcb_connection_has_error(c);
+    };
+#ifdef QT_FLASH
+    // Started again after each flash, as the program's timer is.
+    QTimer timer;
+    timer.setTimerType(Qt::PreciseTimer);
+    timer.setSingleShot(true);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        if (!flash())
+            QCoreApplication::exit(1);
+        timer.start(int(interval));
+    });
+    timer.start(int(interval));
+    return QApplication::exec();
+#else
+    for (;;) {
+        sleepFor(interval);
+        if (!flash())
             return 1;
     }
+#endif
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 using namespace std::chrono_literals;
@@ -26,6 +27,40 @@ FlashTiming::Clock::time_point FlashTiming::frameEnd(Clock::time_point onset, in
 }
 
 void FlashTiming::recordFrame(uint64_t count, Clock::time_point shown)
+{
+    // A count that went back, or a time, starts another clock (two reports of one frame, its
+    // picture's and one asked for, do not).
+    if (!timer_ || count < timer_->lastCount || shown < timer_->last)
+        timer_ = TimerFit{count, count, shown, 0, std::numeric_limits<double>::infinity()};
+    timer_->lastCount = count;
+    timer_->last = shown;
+    // Counted c at time t, a timer of period P has c - 1/2 <= t / P < c + 1/2. Exact in the
+    // server's reports (it takes the count from the very time it reports), so no allowance.
+    const double time = std::chrono::duration<double>(shown.time_since_epoch()).count();
+    if (count > 0 && time > 0) {
+        timer_->shortest = std::max(timer_->shortest, time / (double(count) + 0.5));
+        timer_->longest = std::min(timer_->longest, time / (double(count) - 0.5));
+    } else {
+        timer_->longest = 0;
+    }
+    addFrame(count, shown);
+}
+
+bool FlashTiming::framesFromTimer() const
+{
+    const auto frame = period();
+    if (!timer_ || !frame || timer_->shortest > timer_->longest)
+        return false;
+    // Over a few frames at least, and a period the frames' own steps bear out: a screen's
+    // counter started near the clock's zero fits a timer over its first frames, and the steps
+    // of a counter that counts from its own start are no timer's period at all.
+    constexpr uint64_t Frames = 3;
+    const double measured = std::chrono::duration<double>(*frame).count();
+    const double fitted = (timer_->shortest + timer_->longest) / 2;
+    return timer_->lastCount - timer_->firstCount >= Frames && std::abs(fitted - measured) <= measured / 10;
+}
+
+void FlashTiming::addFrame(uint64_t count, Clock::time_point shown)
 {
     // A count that went back is another clock (the window moved to another screen): measured
     // anew.
@@ -55,7 +90,7 @@ uint64_t FlashTiming::recordFrameAt(Clock::time_point shown)
     constexpr int Pause = 4;
     const auto frame = period();
     if (!last_ || shown <= last_->shown) {
-        recordFrame(last_ ? last_->count + 1 : 1, shown);
+        addFrame(last_ ? last_->count + 1 : 1, shown);
         return last_->count;
     }
     const Clock::duration since = shown - last_->shown;
@@ -64,7 +99,7 @@ uint64_t FlashTiming::recordFrameAt(Clock::time_point shown)
         pauseFrames();
         first_ = last_ = Frame{last_->count + frames(), shown};
     } else {
-        recordFrame(last_->count + (frame ? std::max<uint64_t>(1, frames()) : 1), shown);
+        addFrame(last_->count + (frame ? std::max<uint64_t>(1, frames()) : 1), shown);
     }
     return last_->count;
 }

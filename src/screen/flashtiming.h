@@ -55,6 +55,11 @@ public:
     // was one.
     static Clock::time_point atPhase(Clock::time_point frame, Clock::duration period, Clock::duration phase,
                                      Clock::time_point after);
+    // Whether the frames recordFrame() was told of are a timer's, not a screen's: every count
+    // is the time since the clock's zero over one period, rounded, as an X server counts
+    // frames where it has no screen of its own to take them from (Xvfb, and XWayland without a
+    // renderer, under any compositor). Nothing in them shows when the screen changes.
+    bool framesFromTimer() const;
 
     // When the frame that first showed a presented picture was shown, from what the display
     // reported for it: `presented`, unless that lies whole frames past the quickest of the last
@@ -127,6 +132,17 @@ private:
         uint64_t frames;
     };
     Recent<Span> spans_;
+    void addFrame(uint64_t count, Clock::time_point shown);
+    // The periods of a timer that all counts since the clock's last start fit, in seconds:
+    // the count of each is its time over the period, rounded. Empty once none fits.
+    struct TimerFit {
+        uint64_t firstCount = 0;
+        uint64_t lastCount = 0;
+        Clock::time_point last;
+        double shortest = 0;
+        double longest = 0;
+    };
+    std::optional<TimerFit> timer_;
     // When the screen changed, from the last frame reported before.
     Recent<Clock::duration> phases_;
     bool onFrames_ = false;

@@ -44,6 +44,8 @@ struct TfScreen::Server {
     kuvo::x11::ScreenMark mark;
     // The compositor's own frames, where XWayland runs under one that lets them be copied.
     std::optional<kuvo::wayland::ScreenFrames> screen;
+    // The look at what the screen shows before the map, until it has been read.
+    std::optional<kuvo::x11::ScreenLook> before;
 };
 
 TfScreen::TfScreen()
@@ -164,12 +166,24 @@ std::optional<TfScreen::Samples> TfScreen::samples()
     take(device(QPoint(caption.right() - 2, caption.center().y())));
     take(client.topLeft());
     take(client.bottomRight());
-    // Rootless XWayland refuses to read the root window.
-    auto before = kuvo::x11::screenPixels(result.points);
-    if (!before)
+    // What the points show before the map is asked for with it, in its round trip, once the
+    // screen is known to be readable: rootless XWayland refuses to read the root window.
+    server_->before.emplace(result.points, !unreadable_.value_or(true));
+    if (unreadable_.value_or(true) && !lookedBefore(result))
         return std::nullopt;
-    result.before = std::move(*before);
     return result;
+}
+
+bool TfScreen::lookedBefore(Samples &samples)
+{
+    if (!server_->before)
+        return true;
+    auto before = server_->before->colours();
+    server_->before.reset();
+    if (!before)
+        return false;
+    samples.before = std::move(*before);
+    return true;
 }
 
 bool TfScreen::samplesOnScreen(Samples &samples) const
@@ -179,7 +193,7 @@ bool TfScreen::samplesOnScreen(Samples &samples) const
     // to see whether it has stayed long enough).
     if (screenWatched_ && samples.toward.empty() && !kuvo::x11::screenChangedSinceLook())
         return false;
-    const auto shown = kuvo::x11::screenPixels(samples.points);
+    const auto shown = kuvo::x11::screenPixels(samples.points, !unreadable_.value_or(true));
     samples.unchanged = shown && sameColours(*shown, samples.before);
     if (!shown)
         return false;
@@ -206,8 +220,12 @@ bool TfScreen::samplesOnScreen(Samples &samples) const
 bool TfScreen::samplesGone(const Samples &samples) const
 {
     // Gone once the screen no longer shows the very picture: marco shows the window black for a
-    // frame after the text has left it.
-    const auto shown = kuvo::x11::screenPixels(samples.points);
+    // frame after the text has left it. Where the server tells of the screen's changes, it still
+    // shows the very picture the last look saw until it has changed (a translucent one was
+    // never the very picture).
+    if (screenWatched_ && samples.toward.empty() && !kuvo::x11::screenChangedSinceLook())
+        return false;
+    const auto shown = kuvo::x11::screenPixels(samples.points, !unreadable_.value_or(true));
     return !shown || pictureShown(*shown, samples.picture, samples.before) != PictureShown::Exactly;
 }
 
@@ -222,6 +240,14 @@ void TfScreen::waitForScreen(FlashTiming::Clock::time_point by, unsigned news)
     if (expected_ && !expected_->toward.empty())
         by = std::min(by, expected_->towardSince + TranslucentSettled);
     kuvo::x11::waitForServer(by, news);
+    waited_ = true;
+}
+
+void TfScreen::takeNews()
+{
+    // After a wait of the flash's own the news is as it left it; after Qt's, it is read.
+    if (!std::exchange(waited_, false))
+        kuvo::x11::takeServerNews();
 }
 
 bool TfScreen::serveUntil(FlashTiming::Clock::time_point until, const std::function<bool()> &done)
@@ -233,6 +259,7 @@ bool TfScreen::serveUntil(FlashTiming::Clock::time_point until, const std::funct
     return kuvo::serveWindowSystemUntil(
         QDeadlineTimer(until, Qt::PreciseTimer),
         [&] {
+            takeNews();
             readFrames();
             return done();
         },
@@ -428,8 +455,10 @@ bool TfScreen::ShowNow()
     // it, which would cost more processor time than all the rest of a flash.
     const QPoint place = (QPointF(pos()) * devicePixelRatioF()).toPoint();
     // Where the screen cannot be read back, the frame that shows the picture is the one
-    // Present reports for it; elsewhere the next frame tells where the frames fall.
-    if (expected_ || scannedDirectly())
+    // Present reports for it, unless Present's frames are a timer; elsewhere the next frame
+    // tells where the frames fall.
+    const bool presentable = *unreadable_ && !readingScreen_ && scannedOut_.value_or(false);
+    if (expected_ || scannedDirectly() || presentable)
         server_->frames.notifyNext();
     // Following the frames of a compositor whose screen is read back, each map is asked for at
     // another point of a frame, so that what the maps take to be shown goes on bounding the
@@ -441,29 +470,35 @@ bool TfScreen::ShowNow()
                                         FlashTiming::Clock::now()),
                    [] { return false; });
     // Counted by the clock, the frames are as long as the period measured before: the first
-    // flash waits for a few frames, over which the lateness of a report is spread thin.
-    if (scannedDirectly() && !timing_.period()) {
-        constexpr int FramesMeasured = 6;
+    // flash waits for a few frames, over which the lateness of a report is spread thin. Where
+    // the picture would be presented, a few frames tell whether they are a timer's.
+    if ((scannedDirectly() || presentable) && !timing_.period()) {
+        const int measured = scannedDirectly() ? 6 : 4;
         kuvo::serveWindowSystemUntil(
             QDeadlineTimer(150ms, Qt::PreciseTimer),
-            [this] {
+            [this, measured] {
+                takeNews();
                 readFrames();
-                return framesSinceMap_ > FramesMeasured;
+                return framesSinceMap_ > measured;
             },
             1ms,
             [this](FlashTiming::Clock::time_point by) { waitForScreen(by, kuvo::x11::ServerNews::Frames); });
         framesSinceMap_ = 0;
     }
     // Where the screen cannot be read back, what shows that the screen follows Present's
-    // frames is an output with a refresh rate under the window (XWayland's outputs have one).
-    // On a server without one (Xvfb) Present's frames are the server's own timer, which a
-    // compositor that paints as soon as a window changes does not follow: the picture would
-    // wait for the timer's next tick, and a flash locked to those frames would be two of them
-    // (33 ms) on the screen for a Duration of 40. There the window is mapped with its picture
-    // as background and the flash lasts Duration from the map, the compositor taking as long
-    // to show the map as the unmap.
-    presenting_ = *unreadable_ && !readingScreen_ && scannedOut_.value_or(false)
-                  && server_->frames.mapPresenting(place, background);
+    // frames is an output with a refresh rate under the window (XWayland's outputs have one),
+    // and frames that are no timer's. On a server without such an output (Xvfb) Present's
+    // frames are the server's own timer, which a compositor that paints as soon as a window
+    // changes does not follow: the picture would wait for the timer's next tick, and a flash
+    // locked to those frames would be two of them (33 ms) on the screen for a Duration of 40.
+    // XWayland without a renderer of its own counts the same timer under any compositor: mutter
+    // showed a presented picture some 25 ms after Present's completion, not the half frame
+    // that XWayland's own frames take, and every flash lost a frame or two. There the window is
+    // mapped with its picture as background and the flash lasts Duration from the map, the
+    // compositor taking as long to show the map as the unmap: nothing there shows the
+    // compositor's frames.
+    presenting_ =
+        presentable && !timing_.framesFromTimer() && server_->frames.mapPresenting(place, background);
     requestedAt_ = FlashTiming::Clock::now();
     if (presenting_ || (!background.isNull() && kuvo::x11::mapAbove(winId(), place))) {
         // Counted once the X server has mapped it, and painted it: that takes it a fraction of
@@ -471,11 +506,24 @@ bool TfScreen::ShowNow()
         // screen's frames are counted by the clock, from the request, as the unmap is: the
         // window is then mapped for the whole frames to within the time the server takes to
         // start on a request.
-        kuvo::x11::flashRoundTrip();
+        // What the screen showed before, copied ahead of the map, is read back after it: the
+        // answer is the map's round trip.
+        if (expected_ && server_->before && server_->before->answersRoundTrip()) {
+            if (!lookedBefore(*expected_))
+                expected_.reset();
+        } else {
+            kuvo::x11::flashRoundTrip();
+        }
         mappedAt_ = scannedDirectly() ? requestedAt_ : FlashTiming::Clock::now();
         mappedBehindQt_ = true;
+        if (expected_ && !lookedBefore(*expected_))
+            expected_.reset();
         return true;
     }
+    // What the screen showed before, read ahead of Qt's requests, which go on a connection of
+    // their own.
+    if (expected_ && !lookedBefore(*expected_))
+        expected_.reset();
     // X does not restack a window when it maps it: raised first, it maps above a fullscreen
     // window too. Qt shows it itself, and must hear of its exposure.
     kuvo::x11::handBack(winId());
@@ -596,7 +644,7 @@ void TfScreen::HideNow()
         const auto unmapped = FlashTiming::Clock::now();
         // Moved off the screen first only where the screen is a Wayland compositor's.
         std::optional<QPoint> movedOffFrom;
-        if (presenting_ || readingScreen_)
+        if (unreadable_.value_or(false))
             movedOffFrom = (QPointF(pos()) * devicePixelRatioF()).toPoint();
         kuvo::x11::takeDown(winId(), !composited_, movedOffFrom);
         if (readingScreen_)
@@ -611,7 +659,12 @@ void TfScreen::HideNow()
         // When the screen lets go of the picture, for the next flashes to end that much early.
         if (confirmedAt_
             && kuvo::serveWindowSystemUntil(
-                QDeadlineTimer(100ms, Qt::PreciseTimer), [this] { return samplesGone(*expected_); }, 1ms,
+                QDeadlineTimer(100ms, Qt::PreciseTimer),
+                [this] {
+                    takeNews();
+                    return samplesGone(*expected_);
+                },
+                1ms,
                 // The frames that come meanwhile wait for the next flash to take them in: a look
                 // at the screen for each would find nothing new.
                 [this](FlashTiming::Clock::time_point by) {

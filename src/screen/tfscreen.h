@@ -83,8 +83,15 @@ private:
     // When the frame that first showed this flash's content was shown, where the display's
     // frame clock tells it.
     std::optional<FlashTiming::Clock::time_point> frameOnset() const;
-    // Nothing where the screen cannot be read back.
+    // Nothing where the screen cannot be read back. Once it is known to be readable, `before`
+    // is read only by lookedBefore(), with the next round trip.
     std::optional<Samples> samples();
+    // Reads what the points showed before; false where that cannot be read.
+    bool lookedBefore(Samples &samples);
+    // Reads what the X server told since the last wait on the flash's connection, unless that
+    // wait was the last thing done: for the checks made while Qt's events are served.
+    void takeNews();
+    bool waited_ = false;
     bool samplesOnScreen(Samples &samples) const;
     bool samplesGone(const Samples &samples) const;
 

@@ -9,7 +9,6 @@
 
 #include <cerrno>
 
-#include <sys/prctl.h>
 #include <time.h>
 
 namespace kuvo {
@@ -28,8 +27,9 @@ using Clock = std::chrono::steady_clock;
 constexpr std::chrono::milliseconds Unserved(100);
 // On a busy machine a sleeper now and then wakes late: the very end is polled for, which keeps
 // the longest flashes close to the median (docs/bench-desktops.md, "Timing the end of a wait",
-// measures the two side by side). With the sleeps' slack taken away (preciseSleeps), 50 µs of
-// it keep what 300 µs kept with the slack, for a sixth of the processor time.
+// measures the two side by side). With the sleeps' slack taken away (the flash's X connection
+// does that for the thread it is made on, x11.cpp), 50 µs of it keep what 300 µs kept with the
+// slack, for a sixth of the processor time.
 constexpr std::chrono::microseconds Spin(50);
 
 // Wakes the GUI thread's event dispatcher at the times it is armed for: with timers excluded
@@ -124,13 +124,6 @@ void sleepUntil(Clock::time_point end)
     }
 }
 
-// The GUI thread's sleeps end when asked, not up to the kernel's default 50 µs later: the
-// flash's end is one of them, and the fewer microseconds are polled for after it.
-void preciseSleeps()
-{
-    prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
-}
-
 } // namespace
 
 bool serveWindowSystemUntil(QDeadlineTimer deadline, const std::function<bool()> &done,
@@ -139,7 +132,6 @@ bool serveWindowSystemUntil(QDeadlineTimer deadline, const std::function<bool()>
 {
     if (done())
         return true;
-    preciseSleeps();
     const Clock::time_point end = deadline.deadline<Clock>();
     const Clock::time_point lastServed = end - Unserved;
     if (Clock::now() < lastServed) {

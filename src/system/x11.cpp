@@ -12,6 +12,7 @@
 #include <xcb/xfixes.h>
 
 #include <poll.h>
+#include <sys/prctl.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -95,6 +96,10 @@ public:
     {
         if (xcb_connection_has_error(c_))
             return;
+        // The thread that waits on this connection, the one that makes it, sleeps until the time
+        // asked, not up to the kernel's default 50 µs later: the flash's end is one of its sleeps,
+        // and the fewer microseconds are polled for after it. Set once, not at every wait.
+        prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
         screen_ = defaultScreenOf(c_);
         // Asked for together: one round trip for all three.
         xcb_prefetch_extension_data(c_, &xcb_present_id);
@@ -122,12 +127,13 @@ public:
     // Null off X11 and where no connection of our own can be had.
     static FlashConnection *get()
     {
-        if (!connection())
-            return nullptr;
-        QCoreApplication *app = QCoreApplication::instance();
+        // Asked many times a flash: Qt's platform is asked for only until the connection is made.
         auto *own = existing();
-        if (!own)
-            own = new FlashConnection(app);
+        if (!own) {
+            if (!connection())
+                return nullptr;
+            own = new FlashConnection(QCoreApplication::instance());
+        }
         return own->screen_ ? own : nullptr;
     }
     // Without making one, for what is given back at the end.
@@ -164,7 +170,9 @@ public:
                 reply(xcb_get_selection_owner_reply(c_, xcb_get_selection_owner(c_, selection), nullptr));
             owned_ = owner && owner->owner != XCB_WINDOW_NONE;
         }
-        take();
+        // Asked once a flash, before anything else: a compositor that came or went since the last
+        // one has told of it.
+        take(true);
         return owned_;
     }
 
@@ -180,6 +188,33 @@ public:
         }
         return true;
     }
+    // Reads what the socket holds, for a check that follows no wait of this connection's.
+    void takeNews() { take(true); }
+
+    // A picture of the server's one pixel high and `width` wide, for the points of a look to be
+    // copied into, with what copies into it from the root window; none where the screen is not
+    // 24 bits deep. Kept for the next look.
+    std::optional<std::pair<xcb_pixmap_t, xcb_gcontext_t>> strip(uint16_t width)
+    {
+        if (screen_->root_depth != 24 || width == 0)
+            return std::nullopt;
+        if (width > stripWidth_) {
+            if (strip_) {
+                xcb_free_gc(c_, stripGc_);
+                xcb_free_pixmap(c_, strip_);
+            }
+            strip_ = xcb_generate_id(c_);
+            xcb_create_pixmap(c_, 24, strip_, screen_->root, width, 1);
+            stripGc_ = xcb_generate_id(c_);
+            // What the screen shows, the windows on the root included; and no event for a copy
+            // from a part that is covered.
+            const uint32_t values[] = {XCB_SUBWINDOW_MODE_INCLUDE_INFERIORS, 0};
+            xcb_create_gc(c_, stripGc_, strip_, XCB_GC_SUBWINDOW_MODE | XCB_GC_GRAPHICS_EXPOSURES, values);
+            stripWidth_ = width;
+        }
+        return std::pair{strip_, stripGc_};
+    }
+
     // Before a look: what changes after it is reported anew.
     void lookingNow()
     {
@@ -190,7 +225,7 @@ public:
     // Whether the screen may have changed since the last look.
     bool changedSinceLook()
     {
-        take();
+        take(false);
         return !damage_ || changedSinceLook_;
     }
 
@@ -199,7 +234,7 @@ public:
     {
         // Where the frames are looked for by the clock, without a wait here.
         renotifyWhenDue(Clock::now());
-        take();
+        take(false);
         while (!completions_.empty()) {
             const auto event = completions_.front();
             completions_.pop_front();
@@ -219,7 +254,7 @@ public:
     // when some came. Nothing else wakes it: not Qt's events, not its timers.
     bool wait(Clock::time_point until, unsigned news)
     {
-        if (take() & news)
+        if (take(false) & news)
             return true;
         // What is asked for may be waiting to be sent.
         xcb_flush(c_);
@@ -228,7 +263,7 @@ public:
             renotifyWhenDue(now);
             const timespec timeout = toTimespec(std::min(until, renotify_ ? renotify_->at : until) - now);
             const int ready = ppoll(&fd, 1, &timeout, nullptr);
-            if (ready > 0 && ((take() & news) || xcb_connection_has_error(c_)))
+            if (ready > 0 && ((take(true) & news) || xcb_connection_has_error(c_)))
                 return true;
             if (ready < 0 && errno != EINTR)
                 return false;
@@ -253,11 +288,14 @@ private:
                 long(std::chrono::duration_cast<std::chrono::nanoseconds>(d - seconds).count())};
     }
 
-    // Takes in every event read so far, and what the socket holds; what there was.
-    unsigned take()
+    // Takes in every event read so far, and with `readSocket` what the socket holds; what there
+    // was. Reading the socket costs a system call, which mostly finds nothing: a wait reads it
+    // anyway as soon as something comes, so that what is looked at between waits may rest on
+    // what was read at the last one.
+    unsigned take(bool readSocket)
     {
         unsigned news = 0;
-        while (auto event = reply(xcb_poll_for_event(c_))) {
+        while (auto event = reply(readSocket ? xcb_poll_for_event(c_) : xcb_poll_for_queued_event(c_))) {
             const uint8_t type = event->response_type & 0x7f;
             if (type == XCB_GE_GENERIC && presentOpcode_
                 && reinterpret_cast<const xcb_ge_generic_event_t *>(event.get())->extension
@@ -294,6 +332,9 @@ private:
     bool owned_ = false;
     xcb_damage_damage_t damage_ = 0;
     bool changedSinceLook_ = true;
+    xcb_pixmap_t strip_ = 0;
+    xcb_gcontext_t stripGc_ = 0;
+    uint16_t stripWidth_ = 0;
     std::deque<xcb_present_complete_notify_event_t> completions_;
     struct Renotify {
         xcb_window_t window;
@@ -348,6 +389,12 @@ void handBack(unsigned long window)
     const uint32_t events = taken->second;
     own->qtEvents.erase(taken);
     xcb_change_window_attributes(qt, xcb_window_t(window), XCB_CW_EVENT_MASK, &events);
+}
+
+void takeServerNews()
+{
+    if (FlashConnection *own = FlashConnection::get())
+        own->takeNews();
 }
 
 bool waitForServer(std::chrono::steady_clock::time_point until, unsigned news)
@@ -490,11 +537,11 @@ void FrameClock::notifyAt(uint64_t count)
 
 void FrameClock::notifyNext()
 {
-    // A target already past is met by the next frame whose count the divisor divides.
+    // A target already past is met by the next frame whose count the divisor divides. Sent with
+    // the next round trip or wait.
     if (FlashConnection *own = FlashConnection::get(); own && selected_) {
         asked_ = 0;
         xcb_present_notify_msc(own->c(), window_, 0, 0, 1, 0);
-        xcb_flush(own->c());
     }
 }
 
@@ -632,23 +679,68 @@ bool CompositorSelection::running()
     return owner && owner->owner != XCB_WINDOW_NONE;
 }
 
-std::optional<std::vector<QRgb>> screenPixels(const std::vector<QPoint> &points)
+ScreenLook::ScreenLook(const std::vector<QPoint> &points, bool copied)
 {
     FlashConnection *own = FlashConnection::get();
     if (!own)
-        return std::nullopt;
+        return;
     xcb_connection_t *c = own->c();
     const xcb_screen_t *screen = own->screen();
     own->lookingNow();
-    std::vector<xcb_get_image_cookie_t> cookies;
-    cookies.reserve(points.size());
+    sent_ = true;
+    const auto strip = copied && points.size() <= 4096 ? own->strip(uint16_t(points.size())) : std::nullopt;
+    if (strip) {
+        // One answer, not one for each point: the server sends those one by one as it reads
+        // them, and every one woke the thread waiting for the last. What the copies hold is
+        // asked for by colours().
+        for (std::size_t i = 0; i < points.size(); ++i)
+            xcb_copy_area(c, screen->root, strip->first, strip->second, int16_t(points[i].x()),
+                          int16_t(points[i].y()), int16_t(i), 0, 1, 1);
+        strip_ = strip->first;
+        copied_ = points.size();
+        return;
+    }
+    asked_.reserve(points.size());
     for (const QPoint &p : points)
-        cookies.push_back(xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, screen->root, int16_t(p.x()),
-                                        int16_t(p.y()), 1, 1, ~0u));
+        asked_.push_back(xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, screen->root, int16_t(p.x()),
+                                       int16_t(p.y()), 1, 1, ~0u)
+                             .sequence);
+}
+
+ScreenLook::~ScreenLook()
+{
+    // Answers nobody took are let go as they come.
+    if (FlashConnection *own = FlashConnection::existing())
+        for (const unsigned sequence : asked_)
+            xcb_discard_reply(own->c(), sequence);
+}
+
+std::optional<std::vector<QRgb>> ScreenLook::colours()
+{
+    FlashConnection *own = FlashConnection::get();
+    const std::vector<unsigned> asked = std::exchange(asked_, {});
+    if (!own || !sent_)
+        return std::nullopt;
+    xcb_connection_t *c = own->c();
     std::vector<QRgb> colours;
+    if (copied_) {
+        // Asked for now: the answer also tells that every request sent before it is done.
+        const uint32_t strip = std::exchange(strip_, 0);
+        if (!strip)
+            return std::nullopt;
+        auto image = reply(xcb_get_image_reply(
+            c, xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, strip, 0, 0, uint16_t(copied_), 1, ~0u), nullptr));
+        if (!image || image->depth != 24 || xcb_get_image_data_length(image.get()) < int(4 * copied_)
+            || xcb_get_setup(c)->image_byte_order != XCB_IMAGE_ORDER_LSB_FIRST)
+            return std::nullopt;
+        const uint8_t *pixel = xcb_get_image_data(image.get());
+        for (std::size_t i = 0; i < copied_; ++i, pixel += 4)
+            colours.push_back(qRgb(pixel[2], pixel[1], pixel[0]));
+        return colours;
+    }
     bool complete = true;
-    for (const auto cookie : cookies) {
-        auto image = reply(xcb_get_image_reply(c, cookie, nullptr));
+    for (const unsigned sequence : asked) {
+        auto image = reply(xcb_get_image_reply(c, xcb_get_image_cookie_t{sequence}, nullptr));
         // Depth 24 in 32-bit pixels, least significant byte first: what every X server on a PC
         // gives. Any other layout reads as unconfirmed, never as a match.
         if (!image || image->depth != 24 || xcb_get_image_data_length(image.get()) < 4
@@ -662,6 +754,11 @@ std::optional<std::vector<QRgb>> screenPixels(const std::vector<QPoint> &points)
     if (!complete)
         return std::nullopt;
     return colours;
+}
+
+std::optional<std::vector<QRgb>> screenPixels(const std::vector<QPoint> &points, bool copied)
+{
+    return ScreenLook(points, copied).colours();
 }
 
 bool scannedOutAt(QPoint at)

@@ -49,6 +49,11 @@ constexpr unsigned Screen = 2;
 bool waitForServer(std::chrono::steady_clock::time_point until,
                    unsigned news = ServerNews::Frames | ServerNews::Screen);
 
+// Reads what the X server has told the flash's connection so far. Between waitForServer()'s the
+// news is as the last wait left it, which saves a system call each time it is looked at; a
+// check that follows some other wait (Qt's loop) calls this first.
+void takeServerNews();
+
 // Has every change of the screen after a look through screenPixels() end waitForServer(),
 // where the server can tell them (Damage); false where it cannot, and the screen must be looked
 // at by the clock.
@@ -114,7 +119,8 @@ public:
     // frame that first shows it is reported. The window keeps no background, which the screen
     // could show a frame before the presented picture. False off X11.
     bool mapPresenting(QPoint at, const ServerPicture &picture);
-    // Asks for the frame of this count, or the next one, to be reported when it is shown.
+    // Asks for the frame of this count, or the next one, to be reported when it is shown; the
+    // next one goes with the next round trip or wait.
     void notifyAt(uint64_t count);
     void notifyNext();
     // The next frame reported, without waiting; nothing when none has come in.
@@ -179,7 +185,34 @@ private:
 // The colours the screen shows at these points of the root window, as the user sees them (with
 // a compositor, what it has painted), in one round trip; nothing off X11 or on an error. Once
 // watchScreen() holds, a change after the look ends waitForServer().
-std::optional<std::vector<QRgb>> screenPixels(const std::vector<QPoint> &points);
+// With `copied`, the points are copied into a picture of the server's and read back in one
+// answer, not one each: only where the root is known to be readable, since a copy from a root
+// that cannot be read (rootless XWayland) fails nowhere and shows nothing.
+std::optional<std::vector<QRgb>> screenPixels(const std::vector<QPoint> &points, bool copied = false);
+
+// The same look, asked for now and read later: what the screen showed before the requests
+// that follow it, without a round trip of its own. One look of the flash's connection at a time.
+class ScreenLook {
+public:
+    explicit ScreenLook(const std::vector<QPoint> &points, bool copied = false);
+    ScreenLook(const ScreenLook &) = delete;
+    ScreenLook &operator=(const ScreenLook &) = delete;
+    ~ScreenLook();
+    // Whether colours() is a round trip of the flash's connection: a copied look's answer is asked
+    // for only then, and comes once everything sent before it is done. Otherwise the answers
+    // came with the next round trip or wait.
+    bool answersRoundTrip() const { return copied_ != 0; }
+    // What the screen showed, once; waits for the answer when it has not come yet.
+    std::optional<std::vector<QRgb>> colours();
+
+private:
+    std::vector<unsigned> asked_;
+    bool sent_ = false;
+    // How many points were copied into one picture, and that picture until it is read back;
+    // none where each was read on its own.
+    std::size_t copied_ = 0;
+    uint32_t strip_ = 0;
+};
 
 // Whether this point of the screen (in its pixels) lies on an output that shows frames on a
 // clock of its own: RandR has a CRTC there driving a mode with a refresh rate. A server with

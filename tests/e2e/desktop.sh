@@ -15,6 +15,12 @@ desktop=$3
 fullscreen=$4
 [ -n "${5:-}" ] && export KUVO_PRELOAD=$5
 flashes=5
+# The probe looks at the pixels every 0.2 ms and takes the time of what it sees then: on a busy
+# machine, kept waiting for a processor, it sees a flash end only when it looks next, some
+# milliseconds late. A real-time priority, where it may have one, keeps its looks that close,
+# as in the benchmark.
+probe_priority=""
+chrt -f 10 true 2>/dev/null && probe_priority="chrt -f 10"
 # Where the compositor paints on a 60 Hz clock, more: a flash a frame off comes at random.
 desktop_frame_clocked "$desktop" && flashes=8
 unset QT_QPA_PLATFORM
@@ -23,13 +29,11 @@ start_x "$work/fb" "$desktop"
 # A compositor that paints on Xvfb's frame clock shows a change as punctually as Xvfb's frame
 # timer goes off and the compositor gets to paint: on a machine busy with other tests both are
 # kept waiting by milliseconds, and a flash of two whole frames was on the screen for 28.9 ms.
-# Where the machine grants it, the two, and the probe that watches the frame buffer, run at a
-# real-time priority, so that the frames keep to their grid and the flash is judged on its
-# count of them.
-if desktop_frame_clocked "$desktop" && chrt -f 10 true 2>/dev/null; then
+# Where the machine grants it, the two run at a real-time priority, as the probe does, so that
+# the frames keep to their grid and the flash is judged on its count of them.
+if desktop_frame_clocked "$desktop" && [ -n "$probe_priority" ]; then
     chrt -a -f -p 10 "$xvfb_pid" >/dev/null
     chrt -a -f -p 10 "$desktop_pid" >/dev/null
-    probe_priority="chrt -f 10"
 fi
 
 duration=40

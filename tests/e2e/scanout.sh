@@ -63,7 +63,12 @@ type_text "Hello"
 duration=45
 set_timing 1 "$duration"
 flashes=6
-"$mapwatch" fScreen "$flashes" >"$work/shown" 2>"$work/mapwatch.err" &
+# The watcher takes the time of each map and unmap as it reads the event: kept waiting for a
+# processor on a busy machine, it would count the program's flash short or long by as much. It
+# runs at a real-time priority where it may have one.
+priority=()
+chrt -f 10 true 2>/dev/null && priority=(chrt -f 10)
+"${priority[@]}" "$mapwatch" fScreen "$flashes" >"$work/shown" 2>"$work/mapwatch.err" &
 pids+=($!)
 watch_pid=$!
 wait_for 10 test -s "$work/shown" || fail "no flash window: $(cat "$work/mapwatch.err")"

@@ -67,7 +67,8 @@ void plainWrite(const QString &path, const QByteArray &bytes)
     close(fd);
 }
 
-// The saving process, as the user the folder does not let make files (nobody, for root).
+// The saving process, as the user the folder does not let make files (nobody, for root). It
+// writes a byte to `ready` as it starts the save, and another once it has saved.
 pid_t startSave(Save save, const QString &path, const Content &next, int ready)
 {
     const pid_t child = fork();
@@ -95,6 +96,11 @@ pid_t startSave(Save save, const QString &path, const Content &next, int ready)
         // Never back into the caller's loop, as a second copy of the test.
         _exit(4);
     }
+    // The save is over here: what follows, the end of the process, is no part of it (under
+    // AddressSanitizer it takes many times as long as the save).
+    const char done = 2;
+    if (write(ready, &done, 1) != 1)
+        _exit(3);
     _exit(0);
 }
 
@@ -112,7 +118,8 @@ struct Tally {
     int failed = 0;
 };
 
-// One save with `killAfter` from the moment it starts, or none.
+// One save with `killAfter` from the moment it starts, or none; `took` is set to how long the
+// save took, from its start until it said it had saved.
 bool runOnce(Save save, const QString &path, const Content &next, std::optional<Clock::duration> killAfter,
              Clock::duration *took)
 {
@@ -125,24 +132,30 @@ bool runOnce(Save save, const QString &path, const Content &next, std::optional<
     close(pipe[1]);
     char go = 0;
     const bool started = read(pipe[0], &go, 1) == 1;
-    close(pipe[0]);
     const auto start = Clock::now();
+    bool saved = true;
     if (killAfter) {
         // The moment of the kill is what is tested: a random one, not a wait for anything.
         std::this_thread::sleep_for(*killAfter);
         kill(child, SIGKILL);
+    } else {
+        char done = 0;
+        saved = read(pipe[0], &done, 1) == 1;
+        if (took)
+            *took = Clock::now() - start;
     }
     int status = 0;
     if (waitpid(child, &status, 0) != child) {
         std::fprintf(stderr, "the save could not be waited for: %s\n", std::strerror(errno));
         status = -1;
     }
-    if (took)
-        *took = Clock::now() - start;
+    // Open until the saving process has ended: its last byte is never written into a pipe
+    // without a reader.
+    close(pipe[0]);
     waitForAll();
     if (!killAfter && !(WIFEXITED(status) && WEXITSTATUS(status) == 0))
         std::fprintf(stderr, "the save ended with status %d\n", status);
-    return started && (killAfter || (WIFEXITED(status) && WEXITSTATUS(status) == 0));
+    return started && (killAfter || (saved && WIFEXITED(status) && WEXITSTATUS(status) == 0));
 }
 
 // Puts the bytes in the file as they are, keeping its owner.

@@ -305,6 +305,56 @@ private slots:
         comparePeriod(timing, period);
     }
 
+    // Reports of frames, their counts and times (microseconds from the clock's zero, as the
+    // X Present extension gives them): a timer counts the time over its period, a screen's
+    // counter the frames since it started.
+    void framesFromTimer_data()
+    {
+        QTest::addColumn<QList<qulonglong>>("counts");
+        QTest::addColumn<QList<qlonglong>>("times");
+        QTest::addColumn<bool>("timer");
+        // As reported, frame after frame asked for.
+        QTest::newRow("Xvfb") << QList<qulonglong>{1549674, 1549675, 1549676, 1549677, 1549678, 1549679}
+                              << QList<qlonglong>{25826866845, 25826883072, 25826900243,
+                                                  25826916440, 25826933634, 25826949837}
+                              << true;
+        QTest::newRow("XWayland without a renderer, under mutter")
+            << QList<qulonglong>{1551734, 1551735, 1551736, 1551737, 1551767, 1551768}
+            << QList<qlonglong>{25861198994, 25861215217, 25861231398, 25861248567, 25861748745, 25861764938}
+            << true;
+        QTest::newRow("too few frames to tell")
+            << QList<qulonglong>{1549674, 1549675, 1549676}
+            << QList<qlonglong>{25826866845, 25826883072, 25826900243} << false;
+        // XWayland that takes the compositor's frames counts them from the window's start.
+        QTest::newRow("frames counted from the window's start")
+            << QList<qulonglong>{1201, 1202, 1203, 1204, 1205}
+            << QList<qlonglong>{25826866845, 25826883512, 25826900179, 25826916846, 25826933513} << false;
+        // Over its first frames it fits a timer whose period is a little off; over seconds
+        // no period fits all of them.
+        QTest::newRow("a screen's counter started a minute after the clock's zero")
+            << QList<qulonglong>{1545999, 1546000, 1546001, 1546002, 1546600}
+            << QList<qlonglong>{25826866845, 25826883512, 25826900179, 25826916846, 25836883512} << false;
+        QTest::newRow("one frame off the timer")
+            << QList<qulonglong>{1549674, 1549675, 1549676, 1549677, 1549678}
+            << QList<qlonglong>{25826866845, 25826883072, 25826900243, 25826916440, 25826950634} << false;
+        QTest::newRow("a timer, then a count that went back")
+            << QList<qulonglong>{1549674, 1549675, 1549676, 1549677, 12, 13, 14, 15}
+            << QList<qlonglong>{25826866845, 25826883072, 25826900243, 25826916440,
+                                25826933512, 25826950179, 25826966846, 25826983513}
+            << false;
+    }
+
+    void framesFromTimer()
+    {
+        QFETCH(QList<qulonglong>, counts);
+        QFETCH(QList<qlonglong>, times);
+        QFETCH(bool, timer);
+        FlashTiming timing;
+        for (qsizetype i = 0; i < counts.size(); ++i)
+            timing.recordFrame(counts[i], Clock::time_point(std::chrono::microseconds(times[i])));
+        QCOMPARE(timing.framesFromTimer(), timer);
+    }
+
     // Milliseconds from the maps to the reports of the frames that showed the picture, of
     // earlier flashes and of this one, at 16 ms a frame: a report whole frames past the
     // quickest is late by them.
