@@ -15,6 +15,16 @@
 //   mapwatch reference DURATION   flashes "fScreen" from Enter in "Quorvane", until it is killed
 //   mapwatch present DURATION     the same, timed from the Present completion; on stderr, per
 //                                 flash: "complete MS_AFTER_MAP MS_ARRIVED_AFTER_FRAME"
+//
+// And a third, for where a compositor paints on Present's frames (marco on Xvfb): as soon as
+// Present reports a frame it maps the window, and as soon as it reports the frame N on it
+// unmaps it, N the whole frames nearest DURATION. Both changes are asked for at the same point
+// of a frame, so that the compositor shows them after as long: the window is on the screen for
+// N frames to within what the frames themselves keep to.
+//
+//   mapwatch frames DURATION [LATE]  the same, on the frames, the unmap LATE ms (0 unless given)
+//                                 after the report of its frame; on stderr, per flash:
+//                                 "frames N MS_BETWEEN_THE_TWO_FRAMES_REPORTED"
 
 #include "probing.h"
 
@@ -23,7 +33,9 @@
 
 #include <poll.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -368,6 +380,98 @@ int present(int duration)
     }
 }
 
+// The next report of a frame asked for on this window, or nothing when the connection fails or
+// the deadline passes first.
+Reply<xcb_present_complete_notify_event_t> waitForFrame(xcb_connection_t *c, uint8_t presentOpcode,
+                                                        Clock::time_point deadline)
+{
+    pollfd fd{xcb_get_file_descriptor(c), POLLIN, 0};
+    for (;;) {
+        Reply<xcb_generic_event_t> e = reply(xcb_poll_for_event(c));
+        if (!e) {
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
+            if (xcb_connection_has_error(c) || left <= 0)
+                return {nullptr, &std::free};
+            poll(&fd, 1, int(left));
+            continue;
+        }
+        if ((e->response_type & 0x7f) != XCB_GE_GENERIC)
+            continue;
+        const auto *ge = reinterpret_cast<const xcb_ge_generic_event_t *>(e.get());
+        const auto *complete = reinterpret_cast<const xcb_present_complete_notify_event_t *>(e.get());
+        if (ge->extension == presentOpcode && ge->event_type == XCB_PRESENT_EVENT_COMPLETE_NOTIFY
+            && complete->kind == XCB_PRESENT_COMPLETE_KIND_NOTIFY_MSC)
+            return reply(reinterpret_cast<xcb_present_complete_notify_event_t *>(e.release()));
+    }
+}
+
+// The report of frame `count` or a later one, or of the next frame for 0. Xvfb counts frames on a timer of
+// whole milliseconds that may go off up to one early, and then reports the frame before: asked again a
+// millisecond later.
+Reply<xcb_present_complete_notify_event_t> frameReported(xcb_connection_t *c, uint8_t presentOpcode,
+                                                         xcb_window_t window, uint64_t count)
+{
+    // A second of frames at most is asked for.
+    const Clock::time_point deadline = Clock::now() + std::chrono::seconds(2);
+    for (;;) {
+        // Count 0: the next frame, whose count 1 divides; a count past would be answered at once.
+        xcb_present_notify_msc(c, window, 0, count, count == 0 ? 1 : 0, 0);
+        xcb_flush(c);
+        auto frame = waitForFrame(c, presentOpcode, deadline);
+        if (!frame || frame->msc >= count)
+            return frame;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
+int frames(int duration, double late)
+{
+    const Connection connection;
+    xcb_connection_t *c = connection.c;
+    const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    const xcb_query_extension_reply_t *extension = xcb_get_extension_data(c, &xcb_present_id);
+    auto version = reply(xcb_present_query_version_reply(
+        c, xcb_present_query_version(c, XCB_PRESENT_MAJOR_VERSION, XCB_PRESENT_MINOR_VERSION), nullptr));
+    if (!extension || !extension->present || !version) {
+        std::fprintf(stderr, "mapwatch: the X server has no Present extension\n");
+        return 1;
+    }
+    const xcb_window_t flash = startYardstick(c, screen).flash;
+    xcb_present_select_input(c, xcb_generate_id(c), flash, XCB_PRESENT_EVENT_MASK_COMPLETE_NOTIFY);
+    xcb_flush(c);
+    if (!waitForKey(c))
+        return 1;
+    const uint8_t opcode = extension->major_opcode;
+    // The period, over a second of frames.
+    const auto first = frameReported(c, opcode, flash, 0);
+    if (!first)
+        return 1;
+    const auto second = frameReported(c, opcode, flash, first->msc + 60);
+    if (!second || second->msc == first->msc)
+        return 1;
+    const double period = double(second->ust - first->ust) / 1000.0 / double(second->msc - first->msc);
+    const uint64_t count = std::max<uint64_t>(1, uint64_t(std::lround(duration / period)));
+    for (Clock::time_point next = Clock::now();; next += std::chrono::seconds(1)) {
+        std::this_thread::sleep_until(next);
+        // The frame after now, and at once on its report.
+        const auto now = frameReported(c, opcode, flash, 0);
+        if (!now)
+            return 1;
+        const uint32_t above = XCB_STACK_MODE_ABOVE;
+        xcb_configure_window(c, flash, XCB_CONFIG_WINDOW_STACK_MODE, &above);
+        xcb_map_window(c, flash);
+        xcb_flush(c);
+        const auto last = frameReported(c, opcode, flash, now->msc + count);
+        std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(late));
+        xcb_unmap_window(c, flash);
+        xcb_flush(c);
+        if (!last)
+            return 1;
+        std::fprintf(stderr, "frames %llu %.2f\n", static_cast<unsigned long long>(last->msc - now->msc),
+                     double(last->ust - now->ust) / 1000.0);
+    }
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -376,8 +480,11 @@ int main(int argc, char **argv)
         return reference(std::atoi(argv[2]));
     if (argc == 3 && std::strcmp(argv[1], "present") == 0)
         return present(std::atoi(argv[2]));
+    if ((argc == 3 || argc == 4) && std::strcmp(argv[1], "frames") == 0)
+        return frames(std::atoi(argv[2]), argc == 4 ? std::atof(argv[3]) : 0.0);
     if (argc == 3)
         return watch(argv[1], std::atoi(argv[2]));
-    std::fprintf(stderr, "usage: mapwatch CAPTION COUNT | mapwatch reference|present DURATION\n");
+    std::fprintf(stderr, "usage: mapwatch CAPTION COUNT | mapwatch reference|present DURATION | mapwatch "
+                         "frames DURATION [LATE]\n");
     return 2;
 }

@@ -272,6 +272,8 @@ void TfMain::RunCycle()
     const int period = kuvo::checkedMultiply(Interval, 1000);
     Timer1->setInterval(kuvo::checkRange(period, 0, std::numeric_limits<int>::max()));
     Timer1->setEnabled(true);
+    // Meanwhile, so that the first flash comes Interval after Start all the same.
+    fScreen->PrepareFlashes();
 }
 
 void TfMain::Timer1Timer()

@@ -117,6 +117,17 @@ std::optional<FlashTiming::Clock::duration> FlashTiming::period() const
     return time / Clock::rep(frames);
 }
 
+FlashTiming::Clock::time_point FlashTiming::atPhase(Clock::time_point frame, Clock::duration period,
+                                                    Clock::duration phase, Clock::time_point after)
+{
+    if (period <= Clock::duration::zero())
+        return after;
+    const Clock::time_point first = frame + phase % period;
+    if (first > after)
+        return first - (first - after - Clock::duration(1)) / period * period;
+    return first + ((after - first) / period + 1) * period;
+}
+
 FlashTiming::Clock::time_point
 FlashTiming::presentedOnset(Clock::time_point mapped, Clock::time_point presented, Clock::duration period)
 {
@@ -140,15 +151,31 @@ void FlashTiming::recordChange(Clock::time_point change)
     // once in a thousand flashes; one that came late for the read-back is let pass. Once they
     // have followed the frames, a few late ones on a busy machine do not undo it: most must
     // stray first.
-    onFrames_ = changesTogether() >= (onFrames_ ? 4 : 6);
+    onFrames_ = changesTogether().first >= (onFrames_ ? 4 : 6);
 }
 
-std::size_t FlashTiming::changesTogether() const
+namespace {
+// How far apart changes on the frame clock fall, seen by looks at the screen.
+constexpr FlashTiming::Clock::duration Spread = 2ms;
+} // namespace
+
+std::optional<FlashTiming::Clock::time_point> FlashTiming::changeOnFrames(Clock::time_point seen) const
 {
-    constexpr Clock::duration Spread = 2ms;
+    const auto frame = period();
+    if (!onFrames_ || !last_ || !frame)
+        return std::nullopt;
+    // The point of the frame is the earliest of the changes that fell together, and the grid is
+    // drawn from the last frame reported, whose timer goes off a millisecond or so early or late:
+    // a look may see a change a little before that point, never a quarter of a frame. The
+    // latest point before then.
+    return atPhase(last_->shown, *frame, changesTogether().second, seen + *frame / 4) - *frame;
+}
+
+std::pair<std::size_t, FlashTiming::Clock::duration> FlashTiming::changesTogether() const
+{
     const auto frame = period();
     if (!frame)
-        return 0;
+        return {0, Clock::duration::zero()};
     std::vector<Clock::duration> phases;
     for (std::size_t i = 0; i < phases_.size(); ++i) {
         const Clock::duration phase = phases_[i] % *frame;
@@ -156,13 +183,18 @@ std::size_t FlashTiming::changesTogether() const
     }
     // On a circle of one frame: the most that lie within the spread from any one of them.
     std::size_t most = 0;
-    for (const Clock::duration from : phases)
-        most =
-            std::max<std::size_t>(most, std::count_if(phases.begin(), phases.end(), [&](Clock::duration p) {
-                                      const Clock::duration ahead = p >= from ? p - from : p + *frame - from;
-                                      return ahead <= Spread;
-                                  }));
-    return most;
+    Clock::duration start = Clock::duration::zero();
+    for (const Clock::duration from : phases) {
+        const auto together = std::size_t(std::count_if(phases.begin(), phases.end(), [&](Clock::duration p) {
+            const Clock::duration ahead = p >= from ? p - from : p + *frame - from;
+            return ahead <= Spread;
+        }));
+        if (together > most) {
+            most = together;
+            start = from;
+        }
+    }
+    return {most, start};
 }
 
 void FlashTiming::recordLatency(Clock::duration latency)

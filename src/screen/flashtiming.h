@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <utility>
 
 // When a flash ends. A screen shows whole frames: where the display has a frame clock and the
 // program can see it, a flash is on the screen for the whole number of frames nearest to its
@@ -45,6 +46,15 @@ public:
     uint64_t recordFrameAt(Clock::time_point shown);
     // The display's frame period as measured over the last few seconds of frames, if it was.
     std::optional<Clock::duration> period() const;
+    // When the last frame reported was shown.
+    std::optional<Clock::time_point> lastFrame() const
+    {
+        return last_ ? std::optional<Clock::time_point>(last_->shown) : std::nullopt;
+    }
+    // The first time after `after` that lies `phase` into a frame of the clock on which `frame`
+    // was one.
+    static Clock::time_point atPhase(Clock::time_point frame, Clock::duration period, Clock::duration phase,
+                                     Clock::time_point after);
     // Whether the frames recordFrame() was told of are a timer's, not a screen's: every count
     // is the time since the clock's zero over one period, rounded, as an X server counts
     // frames where it has no screen of its own to take them from (Xvfb, and XWayland without a
@@ -63,6 +73,11 @@ public:
     // Whether the screen changes on the frame clock: the last few changes did, to within a
     // millisecond or two.
     bool changesOnFrames() const { return onFrames_; }
+    // Where the screen changes on the frame clock, the point of the frame clock at which a change
+    // seen at `seen` was made: the latest at the point of a frame where the changes fall, and no
+    // later than a quarter of a frame after `seen`. A look at the screen on a busy machine may come late by
+    // most of a frame. Nothing where the changes do not follow the frames.
+    std::optional<Clock::time_point> changeOnFrames(Clock::time_point seen) const;
 
     // How long a change of the window (its map, its unmap) took from the request to the screen.
     void recordLatency(Clock::duration latency);
@@ -131,6 +146,7 @@ private:
     // When the screen changed, from the last frame reported before.
     Recent<Clock::duration> phases_;
     bool onFrames_ = false;
-    // The most of those changes that fall within a short stretch of the frame.
-    std::size_t changesTogether() const;
+    // The most of those changes that fall within a short stretch of the frame, and the point of
+    // the frame from which that stretch runs.
+    std::pair<std::size_t, Clock::duration> changesTogether() const;
 };

@@ -25,12 +25,23 @@ constexpr int ClientHeight = 213;
 // shown: longer than a frame of a 60 Hz screen.
 constexpr std::chrono::milliseconds TranslucentSettled(20);
 
+// The point of a frame at which change `i` is asked for, where what changes take to be shown is
+// learnt: every eighth of a frame in eight changes, five eighths on from the last (five and
+// eight have no factor in common).
+FlashTiming::Clock::duration spreadPhase(int i, FlashTiming::Clock::duration period)
+{
+    constexpr int Points = 8;
+    return period * ((i * 5) % Points) / Points;
+}
+
 } // namespace
 
 struct TfScreen::Server {
     kuvo::x11::CompositorSelection compositor;
     kuvo::x11::ServerPicture background;
     kuvo::x11::FrameClock frames;
+    // The pixel that shows how the compositor paints a change, before the first flash.
+    kuvo::x11::ScreenMark mark;
     // The compositor's own frames, where XWayland runs under one that lets them be copied.
     std::optional<kuvo::wayland::ScreenFrames> screen;
     // The look at what the screen shows before the map, until it has been read.
@@ -224,7 +235,7 @@ void TfScreen::waitForScreen(FlashTiming::Clock::time_point by, unsigned news)
     // Looked at by the clock where nothing would tell of a change: where the server does not
     // report the screen's changes, where the compositor's frames come on a Wayland connection,
     // and once a translucent picture has to be seen to stay.
-    if ((expected_ && !screenWatched_) || readingScreen_)
+    if (((expected_ || watchingMark_) && !screenWatched_) || readingScreen_)
         by = std::min(by, FlashTiming::Clock::now() + 1ms);
     if (expected_ && !expected_->toward.empty())
         by = std::min(by, expected_->towardSince + TranslucentSettled);
@@ -237,6 +248,104 @@ void TfScreen::takeNews()
     // After a wait of the flash's own the news is as it left it; after Qt's, it is read.
     if (!std::exchange(waited_, false))
         kuvo::x11::takeServerNews();
+}
+
+bool TfScreen::serveUntil(FlashTiming::Clock::time_point until, const std::function<bool()> &done)
+{
+    using namespace std::chrono_literals;
+    // Present's events and the screen's changes come on the flash's connection, which Qt's loop
+    // does not watch: waited for in poll() over the last stretch, looked for every millisecond
+    // while Qt's events are served before it.
+    return kuvo::serveWindowSystemUntil(
+        QDeadlineTimer(until, Qt::PreciseTimer),
+        [&] {
+            takeNews();
+            readFrames();
+            return done();
+        },
+        1ms,
+        [this](FlashTiming::Clock::time_point by) {
+            waitForScreen(by, kuvo::x11::ServerNews::Frames | kuvo::x11::ServerNews::Screen);
+        });
+}
+
+void TfScreen::PrepareFlashes()
+{
+    placeOnce();
+    composited_ = server_->compositor.running();
+    if (composited_ && !changesLearnt_)
+        learnChanges();
+}
+
+void TfScreen::learnChanges()
+{
+    using namespace std::chrono_literals;
+    using Clock = FlashTiming::Clock;
+    changesLearnt_ = true;
+    // Under the flash's text, where the compositor will paint the flashes.
+    const QPoint at = (QPointF(mapToGlobal(clientRect().center())) * devicePixelRatioF()).toPoint();
+    const auto before = kuvo::x11::screenPixels({at});
+    // Nothing to learn where the screen cannot be read back.
+    if (!before)
+        return;
+    screenWatched_ = kuvo::x11::watchScreen();
+    watchingMark_ = true;
+    followFrames_ = true;
+    readFrames();
+    server_->frames.notifyNext();
+    // Two frames, for where they fall and how far apart.
+    serveUntil(Clock::now() + 100ms, [this] { return timing_.period().has_value(); });
+    // Four maps and four unmaps at least: the changes that tell whether the screen changes on
+    // frames. Up to twice as many while they do not yet: on a busy machine a look may come late
+    // and put a change off the point of the frame where the others fell.
+    constexpr int Changes = 8;
+    constexpr int MostChanges = 2 * Changes;
+    const QRgb shown = before->front();
+    const QRgb marked = kuvo::x11::ScreenMark::markFor(shown);
+    bool mapped = false;
+    for (int i = 0; (i < Changes || (i < MostChanges && !timing_.changesOnFrames())) && timing_.period()
+                    && timing_.lastFrame();
+         ++i) {
+        // Each asked for at another eighth of a frame (five eighths on from the last): a
+        // compositor that paints at once shows them at as many points of the frame, one that
+        // paints on a frame clock shows them all at one, and what each took to be shown bounds
+        // the latency from both sides.
+        const Clock::duration period = *timing_.period();
+        serveUntil(FlashTiming::atPhase(*timing_.lastFrame(), period, spreadPhase(i, period), Clock::now()),
+                   [] { return false; });
+        // From the request, the map's as the unmap's: the server may take its time to answer
+        // the round trip after it.
+        const Clock::time_point asked = Clock::now();
+        if (!mapped) {
+            if (!server_->mark.show(at, marked))
+                break;
+            kuvo::x11::flashRoundTrip();
+        } else {
+            server_->mark.hide();
+        }
+        mapped = !mapped;
+        // What is under the mark may change meanwhile: gone is anything but the mark.
+        const bool seen = serveUntil(asked + 100ms, [&] {
+            if (screenWatched_ && !kuvo::x11::screenChangedSinceLook())
+                return false;
+            const auto now = kuvo::x11::screenPixels({at});
+            return now && (now->front() == marked) == mapped;
+        });
+        if (!seen)
+            break;
+        const Clock::time_point change = Clock::now();
+        readFrames();
+        // A window's first map costs a compositor more than any later change.
+        if (i > 0)
+            timing_.recordLatency(timing_.changeOnFrames(change).value_or(change) - asked);
+        timing_.recordChange(change);
+    }
+    if (mapped)
+        server_->mark.hide();
+    watchingMark_ = false;
+    // No frame asked for past this: the first flash would read it as one of its own.
+    followFrames_ = false;
+    readFrames();
 }
 
 void TfScreen::readFrames()
@@ -293,8 +402,9 @@ std::optional<FlashTiming::Clock::time_point> TfScreen::frameOnset() const
     if (presentedAt_)
         return presentedAt_;
     // What is seen on the screen counts where it has been seen to change on the frame clock.
+    // On the frame it came with: the look that saw it may have come late.
     if (confirmedAt_ && timing_.changesOnFrames())
-        return confirmedAt_;
+        return timing_.changeOnFrames(*confirmedAt_);
     return std::nullopt;
 }
 
@@ -306,6 +416,11 @@ bool TfScreen::ShowNow()
     // Where the window will be, before the screen there is read.
     placeOnce();
     composited_ = server_->compositor.running();
+    // A compositor that came after the last flash is learnt anew.
+    if (!composited_)
+        changesLearnt_ = false;
+    else if (!changesLearnt_)
+        learnChanges();
     // Once: the window keeps its place, and the output under it its clock.
     if (!scannedOut_)
         scannedOut_ = kuvo::x11::scannedOutAt((QPointF(geometry().center()) * devicePixelRatioF()).toPoint());
@@ -345,6 +460,15 @@ bool TfScreen::ShowNow()
     const bool presentable = *unreadable_ && !readingScreen_ && scannedOut_.value_or(false);
     if (expected_ || scannedDirectly() || presentable)
         server_->frames.notifyNext();
+    // Following the frames of a compositor whose screen is read back, each map is asked for at
+    // another point of a frame, so that what the maps take to be shown goes on bounding the
+    // latency from both sides: at an Interval of whole frames every map would come at the same
+    // point, and within a few flashes the latency would be known only to within a frame.
+    if (const auto period = timing_.period();
+        expected_ && timing_.changesOnFrames() && period && timing_.lastFrame())
+        serveUntil(FlashTiming::atPhase(*timing_.lastFrame(), *period, spreadPhase(spreadMaps_++, *period),
+                                        FlashTiming::Clock::now()),
+                   [] { return false; });
     // Counted by the clock, the frames are as long as the period measured before: the first
     // flash waits for a few frames, over which the lateness of a report is spread thin. Where
     // the picture would be presented, a few frames tell whether they are a timer's.
@@ -375,7 +499,7 @@ bool TfScreen::ShowNow()
     // compositor's frames.
     presenting_ =
         presentable && !timing_.framesFromTimer() && server_->frames.mapPresenting(place, background);
-    const auto requested = FlashTiming::Clock::now();
+    requestedAt_ = FlashTiming::Clock::now();
     if (presenting_ || (!background.isNull() && kuvo::x11::mapAbove(winId(), place))) {
         // Counted once the X server has mapped it, and painted it: that takes it a fraction of
         // a millisecond, counting from the request would shorten every flash by it. Where the
@@ -390,7 +514,7 @@ bool TfScreen::ShowNow()
         } else {
             kuvo::x11::flashRoundTrip();
         }
-        mappedAt_ = scannedDirectly() ? requested : FlashTiming::Clock::now();
+        mappedAt_ = scannedDirectly() ? requestedAt_ : FlashTiming::Clock::now();
         mappedBehindQt_ = true;
         if (expected_ && !lookedBefore(*expected_))
             expected_.reset();
@@ -413,6 +537,7 @@ bool TfScreen::ShowNow()
     // Without it, Qt has sent the picture of the exposed window before it reports it exposed,
     // and the X server draws it about now.
     mappedAt_ = background.isNull() ? FlashTiming::Clock::now() : mapped;
+    requestedAt_ = mapped;
     if (!exposed) {
         HideNow();
         return false;
@@ -424,21 +549,8 @@ void TfScreen::HoldFor(int milliseconds)
 {
     using namespace std::chrono_literals;
     const std::chrono::milliseconds duration(milliseconds);
-    // Present's events and the screen's changes come on the flash's connection, which Qt's loop
-    // does not watch: waited for in poll() over the last stretch, looked for every millisecond
-    // while Qt's events are served before it.
     const auto served = [this](FlashTiming::Clock::time_point until, const std::function<bool()> &done) {
-        return kuvo::serveWindowSystemUntil(
-            QDeadlineTimer(until, Qt::PreciseTimer),
-            [&] {
-                takeNews();
-                readFrames();
-                return done();
-            },
-            1ms,
-            [this](FlashTiming::Clock::time_point by) {
-                waitForScreen(by, kuvo::x11::ServerNews::Frames | kuvo::x11::ServerNews::Screen);
-            });
+        return serveUntil(until, done);
     };
     // A flash of no time at all waits for nothing.
     if (duration.count() > 0 && expected_) {
@@ -458,9 +570,12 @@ void TfScreen::HoldFor(int milliseconds)
             // The frame that showed it may be reported only now: the change is placed on the
             // frames from the last one.
             readFrames();
-            // A window's first map costs a compositor more than any later change.
+            // A window's first map costs a compositor more than any later change. From the
+            // request, as the unmap's: a round trip answered late would make it look quicker
+            // than the unmap it is to time.
             if (mappedBefore_)
-                timing_.recordLatency(*confirmedAt_ - mappedAt_);
+                timing_.recordLatency(timing_.changeOnFrames(*confirmedAt_).value_or(*confirmedAt_)
+                                      - requestedAt_);
             mappedBefore_ = true;
             timing_.recordChange(*confirmedAt_);
         }
@@ -557,8 +672,8 @@ void TfScreen::HideNow()
                 })) {
             const auto gone = FlashTiming::Clock::now();
             timing_.recordEndLag(gone - unmapped);
-            timing_.recordLatency(gone - unmapped);
             readFrames();
+            timing_.recordLatency(timing_.changeOnFrames(gone).value_or(gone) - unmapped);
             timing_.recordChange(gone);
         }
     }

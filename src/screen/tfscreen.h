@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -23,6 +24,12 @@ public:
 
     FlashLabel *lfMessage;
 
+    // Learns, ahead of the first flash, how the screen shows a change, where a compositor paints
+    // it and it can be read back: whether on a frame clock, at which point of the frame and how
+    // long after the request, so that the first flash follows the frames as the later ones do.
+    // Nothing of it is seen. Once for each compositor; the first ShowNow() does it when nothing
+    // did before.
+    void PrepareFlashes();
     // Shows the window above every other one and returns once the X server has mapped it with
     // its content; false when that did not happen within a quarter second (the window is
     // hidden again).
@@ -65,6 +72,12 @@ private:
     // kuvo::x11::ServerNews in `news`), or until `by`, or until the screen must be looked at
     // again by the clock.
     void waitForScreen(FlashTiming::Clock::time_point by, unsigned news);
+    // Serves the window system's events until `until` or until `done` holds, taking in the
+    // frames meanwhile; true when it held.
+    bool serveUntil(FlashTiming::Clock::time_point until, const std::function<bool()> &done);
+    // Shows a change and takes it back again a few times, at other points of the frame each
+    // time, where it cannot be seen: how the compositor shows them.
+    void learnChanges();
     // Takes in the frames the display has reported since the last call.
     void readFrames();
     // When the frame that first showed this flash's content was shown, where the display's
@@ -111,6 +124,8 @@ private:
     // What this flash's content looks like on the screen, where it can be seen there.
     std::optional<Samples> expected_;
     FlashTiming::Clock::time_point mappedAt_;
+    // When the map was asked for.
+    FlashTiming::Clock::time_point requestedAt_;
     std::optional<FlashTiming::Clock::time_point> confirmedAt_;
     // Whether this flash's picture was presented, and when the frame that first showed it was.
     bool presenting_ = false;
@@ -128,6 +143,13 @@ private:
     int screenFrames_ = 0;
     // How many frames have been reported since this flash's map was asked for.
     int framesSinceMap_ = 0;
+    // Whether the changes of the screen were learnt for the compositor that paints it now.
+    bool changesLearnt_ = false;
+    // Whether a mark of one pixel is being watched, which needs a look by the clock where the
+    // server does not tell of the screen's changes.
+    bool watchingMark_ = false;
+    // How many maps were spread over the points of a frame.
+    int spreadMaps_ = 0;
     // Whether the window was seen on the screen before this flash.
     bool mappedBefore_ = false;
     FlashTiming timing_;

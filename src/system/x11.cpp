@@ -149,6 +149,7 @@ public:
     xcb_connection_t *c() const { return c_; }
     const xcb_screen_t *screen() const { return screen_; }
     bool hasPresent() const { return presentOpcode_ != 0; }
+    bool hasXfixes() const { return xfixesEvents_ != 0; }
 
     void roundTrip() { std::free(xcb_get_input_focus_reply(c_, xcb_get_input_focus(c_), nullptr)); }
 
@@ -580,6 +581,53 @@ bool mapAbove(unsigned long window, QPoint at)
     // Sent with the round trip that waits for it.
     raiseAndMap(own->c(), xcb_window_t(window), at);
     return true;
+}
+
+ScreenMark::~ScreenMark()
+{
+    if (FlashConnection *own = FlashConnection::existing(); own && window_) {
+        xcb_destroy_window(own->c(), window_);
+        xcb_flush(own->c());
+    }
+}
+
+bool ScreenMark::show(QPoint at, QRgb colour)
+{
+    FlashConnection *own = FlashConnection::get();
+    if (!own)
+        return false;
+    xcb_connection_t *c = own->c();
+    // Depth 24, as the screen is read back: red, green and blue in the pixel as in QRgb.
+    const uint32_t pixel = colour & 0xffffffu;
+    if (!window_) {
+        window_ = xcb_generate_id(c);
+        // No window manager's, and above every other window once raised.
+        const uint32_t values[] = {pixel, 1};
+        xcb_create_window(c, XCB_COPY_FROM_PARENT, window_, own->screen()->root, 0, 0, 1, 1, 0,
+                          XCB_WINDOW_CLASS_INPUT_OUTPUT, own->screen()->root_visual,
+                          XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT, values);
+        // An empty input region: the pointer keeps the cursor of the window below, and a click
+        // goes there.
+        if (own->hasXfixes()) {
+            const xcb_xfixes_region_t none = xcb_generate_id(c);
+            xcb_xfixes_create_region(c, none, 0, nullptr);
+            constexpr uint8_t InputShape = 2;
+            xcb_xfixes_set_window_shape_region(c, window_, InputShape, 0, 0, none);
+            xcb_xfixes_destroy_region(c, none);
+        }
+    } else {
+        xcb_change_window_attributes(c, window_, XCB_CW_BACK_PIXEL, &pixel);
+    }
+    raiseAndMap(c, window_, at);
+    return true;
+}
+
+void ScreenMark::hide()
+{
+    if (FlashConnection *own = FlashConnection::existing(); own && window_) {
+        xcb_unmap_window(own->c(), window_);
+        xcb_flush(own->c());
+    }
 }
 
 void takeDown(unsigned long window, bool clear, std::optional<QPoint> movedOffFrom)

@@ -141,6 +141,28 @@ private:
 // X11.
 bool mapAbove(unsigned long window, QPoint at);
 
+// A window of one pixel, for watching how the screen shows a change and lets go of it where
+// nobody could see it: its colour is what the screen shows there but for the lowest bit of blue.
+// It lets the pointer through. Nothing off X11.
+class ScreenMark {
+public:
+    ScreenMark() = default;
+    ScreenMark(const ScreenMark &) = delete;
+    ScreenMark &operator=(const ScreenMark &) = delete;
+    ~ScreenMark();
+
+    // What the mark shows where the screen shows this.
+    static QRgb markFor(QRgb shown) { return shown ^ 1u; }
+    // Maps it above every other window at this point of the screen (in its pixels), in this
+    // colour; the request goes with the next flashRoundTrip(). False off X11.
+    bool show(QPoint at, QRgb colour);
+    // Takes it down, the request sent at once.
+    void hide();
+
+private:
+    uint32_t window_ = 0;
+};
+
 // Takes a window off the screen at once, ahead of the toolkit's own bookkeeping for hiding it:
 // unmaps it, cleared to black first when `clear` is set (the background stays black after). Without a
 // compositor the windows of other programs that it uncovers keep its last picture until they repaint; what

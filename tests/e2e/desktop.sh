@@ -2,8 +2,8 @@
 # Five flashes on one desktop, the first after Start among them, watched from Xvfb's frame
 # buffer while another program's window (fullscreen when asked) has the focus and is typed
 # into: every flash shows its text above it for its Duration (where a compositor paints the
-# screen, to within half a 60 Hz frame; where it paints on a 60 Hz clock, two whole frames once
-# the program follows it), never shows the window without its text for longer than
+# screen, to within half a 60 Hz frame; where it paints on a 60 Hz clock, two whole frames, the
+# first flash's too), never shows the window without its text for longer than
 # a 60 Hz frame where a compositor paints it, the focus never moves and every key arrives. The
 # bounds leave room for a machine busy with other tests; the benchmark holds the flash to its
 # finer targets. LIBRARY, when given, is preloaded into the program.
@@ -21,12 +21,20 @@ flashes=5
 # as in the benchmark.
 probe_priority=""
 chrt -f 10 true 2>/dev/null && probe_priority="chrt -f 10"
-# Where the compositor paints on a 60 Hz clock, the flash follows it once the program has seen
-# where its frames fall (four flashes): the flashes after those are counted.
+# Where the compositor paints on a 60 Hz clock, more: a flash a frame off comes at random.
 desktop_frame_clocked "$desktop" && flashes=8
 unset QT_QPA_PLATFORM
 mkdir "$work/fb"
 start_x "$work/fb" "$desktop"
+# A compositor that paints on Xvfb's frame clock shows a change as punctually as Xvfb's frame
+# timer goes off and the compositor gets to paint: on a machine busy with other tests both are
+# kept waiting by milliseconds, and a flash of two whole frames was on the screen for 28.9 ms.
+# Where the machine grants it, the two run at a real-time priority, as the probe does, so that
+# the frames keep to their grid and the flash is judged on its count of them.
+if desktop_frame_clocked "$desktop" && [ -n "$probe_priority" ]; then
+    chrt -a -f -p 10 "$xvfb_pid" >/dev/null
+    chrt -a -f -p 10 "$desktop_pid" >/dev/null
+fi
 
 duration=40
 try_flashes "$kuvo" "$duration" "$flashes" "$fullscreen" "$work/fb/Xvfb_screen0" "$work/trial" \
@@ -37,15 +45,16 @@ echo "$desktop, $fullscreen: text on screen $min / $median / $max ms, $blank of 
     "$lost keys lost, focus taken: $focus, $places places, the window without its text for up to $black ms"
 [ "$blank" = 0 ] || fail "$blank of $flashes flashes showed no text on $desktop: $(cat "$work/trial/flashes")"
 if desktop_frame_clocked "$desktop"; then
-    # Two whole frames, not one nor three: nearer two than a quarter of a frame. The frames
-    # themselves do not keep closer to their grid than that: Xvfb fires its frame timers on
-    # whole milliseconds, up to one early, and late by what a busy machine keeps it waiting
-    # (flashes of the same runs timed by the clock, three frames, spread 48.6 to 51.5 ms).
-    frames=$(grep -v '^#' "$work/trial/flashes" | awk '$5 == 0 { print $2 }' | tail -n +5)
+    # Two whole frames, not one nor three, the first flash after Start as every other: nearer
+    # two than a quarter of a frame. The frames themselves do not keep closer to their grid than
+    # that: Xvfb fires its frame timers on whole milliseconds, up to one early, and late by what
+    # a busy machine keeps it waiting (a bare client that maps and unmaps on Present's reports,
+    # two frames apart, was on the screen for 32.0 to 34.7 ms, and Present's own reports of
+    # those frames were 31.4 to 34.2 ms apart).
+    frames=$(grep -v '^#' "$work/trial/flashes" | awk '$5 == 0 { print $2 }')
     awk '$1 < 33.33 - 4.17 || $1 > 33.33 + 4.17 { bad = 1 } END { exit bad }' <<<"$frames" \
-        || fail "after the fourth flash, not two frames of 60 Hz each: $(tr "\n" " " <<<"$frames")"
-    # The first four, by the clock, two frames or three, as near them.
-    low=29.16 high=54.17
+        || fail "not two frames of 60 Hz each: $(tr "\n" " " <<<"$frames")"
+    low=29.16 high=37.5
 elif desktop_composited "$desktop"; then
     low=$((duration - 9)) high=$((duration + 9))
     awk "BEGIN { exit !($black <= 16) }" || fail "a flash showed the window without its text for $black ms"

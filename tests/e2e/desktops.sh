@@ -172,10 +172,13 @@ workarea_reserved() {
 
 # Runs a desktop's program in the background with a home of its own, so that no setting of
 # the machine's user reaches it and nothing it writes outlives the run.
+# desktop_pid is the last one started.
+# shellcheck disable=SC2034 # desktop_pid, for the caller
 desktop_run() {
     mkdir -p "$work/home"
     HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" "$@" >>"$work/desktop.log" 2>&1 &
     pids+=($!)
+    desktop_pid=$!
 }
 
 # Starts a desktop on $DISPLAY and waits until its window manager, and its compositor where

@@ -124,6 +124,77 @@ private slots:
         QVERIFY2(qAbs(got - end) < 0.01, qPrintable(QString::number(got)));
     }
 
+    // When a change is asked for at a point of the frame (ms after the frame reported, which
+    // came at 100), at 16 ms a frame: the first such time after `after`.
+    void atPhase_data()
+    {
+        QTest::addColumn<double>("period");
+        QTest::addColumn<double>("phase");
+        QTest::addColumn<double>("after");
+        QTest::addColumn<double>("at");
+        QTest::newRow("later in this frame") << 16.0 << 5.0 << 102.0 << 105.0;
+        QTest::newRow("just past it: the next frame's") << 16.0 << 5.0 << 105.5 << 121.0;
+        QTest::newRow("right on it: the next frame's") << 16.0 << 5.0 << 105.0 << 121.0;
+        QTest::newRow("frames after the one reported") << 16.0 << 0.0 << 150.0 << 164.0;
+        QTest::newRow("before the frame reported") << 16.0 << 4.0 << 50.0 << 56.0;
+        QTest::newRow("a phase of over a frame") << 16.0 << 20.0 << 102.0 << 104.0;
+        QTest::newRow("no period: at once") << 0.0 << 5.0 << 102.0 << 102.0;
+    }
+
+    void atPhase()
+    {
+        QFETCH(double, period);
+        QFETCH(double, phase);
+        QFETCH(double, after);
+        QFETCH(double, at);
+        const Clock::time_point zero = Clock::now();
+        const double got =
+            msOf(FlashTiming::atPhase(zero + ms(100.0), ms(period), ms(phase), zero + ms(after)) - zero);
+        QVERIFY2(qAbs(got - at) < 0.01, qPrintable(QString::number(got)));
+    }
+
+    // Where the screen changed at these points of 16 ms frames (ms after a frame, one change a
+    // frame), the point of the frame clock at which a change seen this long after the last frame
+    // was made (ms after that frame); none where the changes did not follow the frames.
+    void changeOnFrames_data()
+    {
+        QTest::addColumn<QList<double>>("phases");
+        QTest::addColumn<double>("seen");
+        QTest::addColumn<double>("made");
+        const QList<double> onFrames{10.5, 10.0, 11.0, 10.2, 10.8, 10.1, 11.5};
+        QTest::newRow("seen at once") << onFrames << 10.3 << 10.0;
+        QTest::newRow("seen late") << onFrames << 15.0 << 10.0;
+        QTest::newRow("seen a little early") << onFrames << 9.0 << 10.0;
+        QTest::newRow("seen over a millisecond early") << onFrames << 7.5 << 10.0;
+        QTest::newRow("seen too early: the frame before's, late") << onFrames << 5.5 << -6.0;
+        QTest::newRow("past the next frame's point") << onFrames << 28.0 << 26.0;
+        QTest::newRow("not on the frames")
+            << QList<double>{1.0, 9.0, 4.0, 13.0, 6.0, 15.5, 11.0} << 10.3 << -1000.0;
+    }
+
+    void changeOnFrames()
+    {
+        QFETCH(QList<double>, phases);
+        QFETCH(double, seen);
+        QFETCH(double, made);
+        FlashTiming timing;
+        const Clock::time_point zero = Clock::now();
+        double frame = 0;
+        for (int i = 0; i < phases.size(); ++i) {
+            frame = 100.0 + 16.0 * i;
+            timing.recordFrame(uint64_t(i + 1), zero + ms(frame));
+            timing.recordChange(zero + ms(frame + phases[i]));
+        }
+        const auto got = timing.changeOnFrames(zero + ms(frame + seen));
+        if (made < -999) {
+            QVERIFY(!got);
+            return;
+        }
+        QVERIFY(got);
+        QVERIFY2(qAbs(msOf(*got - zero) - frame - made) < 0.01,
+                 qPrintable(QString::number(msOf(*got - zero) - frame)));
+    }
+
     // How long the changes of the window took to reach the screen (ms), at 16 ms a frame: each
     // took between the latency and a frame more, so it is the middle of what they leave.
     void latency_data()
