@@ -1,5 +1,7 @@
 #include "wayland.h"
 
+#include "screencopy.h"
+
 #include <wayland-client.h>
 
 #include <poll.h>
@@ -20,30 +22,9 @@ namespace kuvo::wayland {
 
 namespace {
 
-// wlroots' screencopy protocol, version 1, which no Debian package ships a description of: its
-// two interfaces as wayland-scanner would make them.
-extern const wl_interface frameInterface;
-const wl_interface *captureTypes[] = {&frameInterface, nullptr, &wl_output_interface, nullptr, nullptr,
-                                      nullptr,         nullptr};
-const wl_interface *copyTypes[] = {&wl_buffer_interface};
-const wl_interface *noTypes[] = {nullptr, nullptr, nullptr, nullptr};
-const wl_message managerRequests[] = {
-    {"capture_output", "nio", captureTypes},
-    {"capture_output_region", "nioiiii", captureTypes},
-    {"destroy", "", noTypes},
-};
-const wl_interface managerInterface = {"zwlr_screencopy_manager_v1", 1, 3, managerRequests, 0, nullptr};
-const wl_message frameRequests[] = {
-    {"copy", "o", copyTypes},
-    {"destroy", "", noTypes},
-};
-const wl_message frameEvents[] = {
-    {"buffer", "uuuu", noTypes},
-    {"flags", "u", noTypes},
-    {"ready", "uuu", noTypes},
-    {"failed", "", noTypes},
-};
-const wl_interface frameInterface = {"zwlr_screencopy_frame_v1", 1, 2, frameRequests, 4, frameEvents};
+using screencopy::frameInterface;
+using screencopy::managerInterface;
+
 constexpr uint32_t CaptureOutputRegion = 1;
 constexpr uint32_t ManagerDestroy = 2;
 constexpr uint32_t FrameCopy = 0;

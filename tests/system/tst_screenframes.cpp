@@ -1,3 +1,4 @@
+#include "screencopy.h"
 #include "wayland.h"
 
 #include <QTemporaryDir>
@@ -18,29 +19,8 @@ namespace {
 
 using Clock = kuvo::wayland::ScreenFrames::Clock;
 
-// wlroots' screencopy protocol, version 1, as the compositor side sees it.
-extern const wl_interface frameInterface;
-const wl_interface *captureTypes[] = {&frameInterface, nullptr, &wl_output_interface, nullptr, nullptr,
-                                      nullptr,         nullptr};
-const wl_interface *copyTypes[] = {&wl_buffer_interface};
-const wl_interface *noTypes[] = {nullptr, nullptr, nullptr, nullptr};
-const wl_message managerRequests[] = {
-    {"capture_output", "nio", captureTypes},
-    {"capture_output_region", "nioiiii", captureTypes},
-    {"destroy", "", noTypes},
-};
-const wl_interface managerInterface = {"zwlr_screencopy_manager_v1", 1, 3, managerRequests, 0, nullptr};
-const wl_message frameRequests[] = {
-    {"copy", "o", copyTypes},
-    {"destroy", "", noTypes},
-};
-const wl_message frameEvents[] = {
-    {"buffer", "uuuu", noTypes},
-    {"flags", "u", noTypes},
-    {"ready", "uuu", noTypes},
-    {"failed", "", noTypes},
-};
-const wl_interface frameInterface = {"zwlr_screencopy_frame_v1", 1, 2, frameRequests, 4, frameEvents};
+using kuvo::wayland::screencopy::frameInterface;
+using kuvo::wayland::screencopy::managerInterface;
 
 struct ManagerRequests {
     void (*captureOutput)(wl_client *, wl_resource *, uint32_t, int32_t, wl_resource *);
