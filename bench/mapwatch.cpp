@@ -294,10 +294,11 @@ int reference(int duration)
     }
 }
 
-// The completion of the presentation of this serial on this window, or nothing when the
-// connection fails or the deadline passes first.
-Reply<xcb_present_complete_notify_event_t> waitForCompletion(xcb_connection_t *c, uint8_t presentOpcode,
-                                                             uint32_t serial, Clock::time_point deadline)
+// The first of Present's completions on this connection of this kind (and, for a pixmap, this
+// serial), or nothing when the connection fails or the deadline passes first.
+Reply<xcb_present_complete_notify_event_t> waitForCompleteNotify(xcb_connection_t *c, uint8_t presentOpcode,
+                                                                 uint8_t kind, uint32_t serial,
+                                                                 Clock::time_point deadline)
 {
     pollfd fd{xcb_get_file_descriptor(c), POLLIN, 0};
     for (;;) {
@@ -314,9 +315,17 @@ Reply<xcb_present_complete_notify_event_t> waitForCompletion(xcb_connection_t *c
         const auto *ge = reinterpret_cast<const xcb_ge_generic_event_t *>(e.get());
         const auto *complete = reinterpret_cast<const xcb_present_complete_notify_event_t *>(e.get());
         if (ge->extension == presentOpcode && ge->event_type == XCB_PRESENT_EVENT_COMPLETE_NOTIFY
-            && complete->kind == XCB_PRESENT_COMPLETE_KIND_PIXMAP && complete->serial == serial)
+            && complete->kind == kind
+            && (kind != XCB_PRESENT_COMPLETE_KIND_PIXMAP || complete->serial == serial))
             return reply(reinterpret_cast<xcb_present_complete_notify_event_t *>(e.release()));
     }
+}
+
+// The completion of the presentation of this serial on this window.
+Reply<xcb_present_complete_notify_event_t> waitForCompletion(xcb_connection_t *c, uint8_t presentOpcode,
+                                                             uint32_t serial, Clock::time_point deadline)
+{
+    return waitForCompleteNotify(c, presentOpcode, XCB_PRESENT_COMPLETE_KIND_PIXMAP, serial, deadline);
 }
 
 int present(int duration)
@@ -380,29 +389,11 @@ int present(int duration)
     }
 }
 
-// The next report of a frame asked for on this window, or nothing when the connection fails or
-// the deadline passes first.
+// The next report of a frame asked for on this window.
 Reply<xcb_present_complete_notify_event_t> waitForFrame(xcb_connection_t *c, uint8_t presentOpcode,
                                                         Clock::time_point deadline)
 {
-    pollfd fd{xcb_get_file_descriptor(c), POLLIN, 0};
-    for (;;) {
-        Reply<xcb_generic_event_t> e = reply(xcb_poll_for_event(c));
-        if (!e) {
-            const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
-            if (xcb_connection_has_error(c) || left <= 0)
-                return {nullptr, &std::free};
-            poll(&fd, 1, int(left));
-            continue;
-        }
-        if ((e->response_type & 0x7f) != XCB_GE_GENERIC)
-            continue;
-        const auto *ge = reinterpret_cast<const xcb_ge_generic_event_t *>(e.get());
-        const auto *complete = reinterpret_cast<const xcb_present_complete_notify_event_t *>(e.get());
-        if (ge->extension == presentOpcode && ge->event_type == XCB_PRESENT_EVENT_COMPLETE_NOTIFY
-            && complete->kind == XCB_PRESENT_COMPLETE_KIND_NOTIFY_MSC)
-            return reply(reinterpret_cast<xcb_present_complete_notify_event_t *>(e.release()));
-    }
+    return waitForCompleteNotify(c, presentOpcode, XCB_PRESENT_COMPLETE_KIND_NOTIFY_MSC, 0, deadline);
 }
 
 // The report of frame `count` or a later one, or of the next frame for 0. Xvfb counts frames on a timer of
