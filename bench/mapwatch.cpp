@@ -294,6 +294,18 @@ int reference(int duration)
     }
 }
 
+// The Present extension's major opcode, or 0 where the X server has none (said on standard error).
+uint8_t presentOpcode(xcb_connection_t *c)
+{
+    const xcb_query_extension_reply_t *extension = xcb_get_extension_data(c, &xcb_present_id);
+    auto version = reply(xcb_present_query_version_reply(
+        c, xcb_present_query_version(c, XCB_PRESENT_MAJOR_VERSION, XCB_PRESENT_MINOR_VERSION), nullptr));
+    if (extension && extension->present && version)
+        return extension->major_opcode;
+    std::fprintf(stderr, "mapwatch: the X server has no Present extension\n");
+    return 0;
+}
+
 // The first of Present's completions on this connection of this kind (and, for a pixmap, this
 // serial), or nothing when the connection fails or the deadline passes first.
 Reply<xcb_present_complete_notify_event_t> waitForCompleteNotify(xcb_connection_t *c, uint8_t presentOpcode,
@@ -333,13 +345,9 @@ int present(int duration)
     const Connection connection;
     xcb_connection_t *c = connection.c;
     const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
-    const xcb_query_extension_reply_t *extension = xcb_get_extension_data(c, &xcb_present_id);
-    auto version = reply(xcb_present_query_version_reply(
-        c, xcb_present_query_version(c, XCB_PRESENT_MAJOR_VERSION, XCB_PRESENT_MINOR_VERSION), nullptr));
-    if (!extension || !extension->present || !version) {
-        std::fprintf(stderr, "mapwatch: the X server has no Present extension\n");
+    const uint8_t opcode = presentOpcode(c);
+    if (!opcode)
         return 1;
-    }
     const xcb_window_t flash = startYardstick(c, screen).flash;
     // No background: the window's picture is the presented one, so that the frame the
     // completion names is the one that shows the blue.
@@ -369,8 +377,7 @@ int present(int duration)
         xcb_present_pixmap(c, flash, picture, ++serial, XCB_NONE, XCB_NONE, 0, 0, XCB_NONE, XCB_NONE,
                            XCB_NONE, XCB_PRESENT_OPTION_NONE, 0, 0, 0, 0, nullptr);
         xcb_flush(c);
-        const auto complete =
-            waitForCompletion(c, extension->major_opcode, serial, mappedAt + std::chrono::milliseconds(250));
+        const auto complete = waitForCompletion(c, opcode, serial, mappedAt + std::chrono::milliseconds(250));
         const Clock::time_point arrived = Clock::now();
         // The frame's time is the compositor's, on the monotonic clock that steady_clock reads
         // too; one that the server could not tell (0) leaves the arrival.
@@ -420,19 +427,14 @@ int frames(int duration, double late)
     const Connection connection;
     xcb_connection_t *c = connection.c;
     const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
-    const xcb_query_extension_reply_t *extension = xcb_get_extension_data(c, &xcb_present_id);
-    auto version = reply(xcb_present_query_version_reply(
-        c, xcb_present_query_version(c, XCB_PRESENT_MAJOR_VERSION, XCB_PRESENT_MINOR_VERSION), nullptr));
-    if (!extension || !extension->present || !version) {
-        std::fprintf(stderr, "mapwatch: the X server has no Present extension\n");
+    const uint8_t opcode = presentOpcode(c);
+    if (!opcode)
         return 1;
-    }
     const xcb_window_t flash = startYardstick(c, screen).flash;
     xcb_present_select_input(c, xcb_generate_id(c), flash, XCB_PRESENT_EVENT_MASK_COMPLETE_NOTIFY);
     xcb_flush(c);
     if (!waitForKey(c))
         return 1;
-    const uint8_t opcode = extension->major_opcode;
     // The period, over a second of frames.
     const auto first = frameReported(c, opcode, flash, 0);
     if (!first)
