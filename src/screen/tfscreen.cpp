@@ -549,9 +549,6 @@ void TfScreen::HoldFor(int milliseconds)
 {
     using namespace std::chrono_literals;
     const std::chrono::milliseconds duration(milliseconds);
-    const auto served = [this](FlashTiming::Clock::time_point until, const std::function<bool()> &done) {
-        return serveUntil(until, done);
-    };
     // A flash of no time at all waits for nothing.
     if (duration.count() > 0 && expected_) {
         // A compositor paints the window some frames after the map: the screen is read back
@@ -563,8 +560,8 @@ void TfScreen::HoldFor(int milliseconds)
             seen = samplesOnScreen(*expected_);
             return seen;
         };
-        if (!served(mappedAt_ + duration, look) && expected_->unchanged)
-            served(mappedAt_ + 250ms, [&] { return look() || !expected_->unchanged; });
+        if (!serveUntil(mappedAt_ + duration, look) && expected_->unchanged)
+            serveUntil(mappedAt_ + 250ms, [&] { return look() || !expected_->unchanged; });
         if (seen) {
             confirmedAt_ = FlashTiming::Clock::now();
             // The frame that showed it may be reported only now: the change is placed on the
@@ -584,9 +581,9 @@ void TfScreen::HoldFor(int milliseconds)
         // them has been shown, a whole frame before the next, in which XWayland and the
         // compositor have long since taken it off. Should a copy not come, it is taken down in
         // the middle of that frame.
-        served(mappedAt_ + 250ms, [this] { return screenOnset_.has_value(); });
+        serveUntil(mappedAt_ + 250ms, [this] { return screenOnset_.has_value(); });
         if (screenOnset_ && !timing_.period())
-            served(*screenOnset_ + duration, [this] { return timing_.period().has_value(); });
+            serveUntil(*screenOnset_ + duration, [this] { return timing_.period().has_value(); });
         if (screenOnset_ && timing_.period()) {
             // The count from the period as measured, again at every frame: the first flash
             // starts from one or two frames, which the compositor's drawing spaces unevenly.
@@ -595,24 +592,24 @@ void TfScreen::HoldFor(int milliseconds)
                 const auto period = *timing_.period();
                 return *screenOnset_ + (frames() - 1) * period + period / 2;
             };
-            while (!served(last(), [&] { return screenFrames_ >= frames(); })
+            while (!serveUntil(last(), [&] { return screenFrames_ >= frames(); })
                    && FlashTiming::Clock::now() < last()) {
             }
             return;
         }
     } else if (duration.count() > 0 && presenting_) {
         // Where the screen cannot be read, the frame that showed the picture is reported.
-        served(mappedAt_ + 250ms, [this] { return presentedAt_.has_value(); });
+        serveUntil(mappedAt_ + 250ms, [this] { return presentedAt_.has_value(); });
     }
     std::optional<FlashTiming::Clock::time_point> onset = duration.count() > 0 ? frameOnset() : std::nullopt;
     // The period comes from the frame after the first: the first flash waits for it while it
     // lasts, and ends by the clock if it does not come.
     if (onset && !timing_.period())
-        served(*onset + duration, [this] { return timing_.period().has_value(); });
+        serveUntil(*onset + duration, [this] { return timing_.period().has_value(); });
     // Counted by the clock, the frames are as long as the period measured up to this flash's
     // first, a second or more after the frames of the last one.
     if (onset && scannedDirectly())
-        served(*onset + duration, [this] { return framesSinceMap_ > 0; });
+        serveUntil(*onset + duration, [this] { return framesSinceMap_ > 0; });
     FlashTiming::Clock::time_point end = timing_.end(mappedAt_, confirmedAt_, duration);
     if (const auto period = timing_.period(); onset && period && scannedDirectly()) {
         // The screen shows each of its lines once a period, whenever in the period the window
