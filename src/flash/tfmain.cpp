@@ -5,6 +5,7 @@
 #include "checked.h"
 #include "inttext.h"
 #include "messagebox.h"
+#include "realtimepriority.h"
 #include "settingsfile.h"
 #include "textfile.h"
 #include "tfabout.h"
@@ -281,6 +282,10 @@ void TfMain::Timer1Timer()
     Timer1->setEnabled(false);
     // Also after a flash that failed, which is reported: the next one comes all the same.
     const auto rearm = qScopeGuard([this] { Timer1->setEnabled(true); });
+    // The flash ends at a given fraction of a millisecond. At the ordinary priority the thread
+    // is woken on time but may then wait for the processor: on a busy machine a kernel worker
+    // kept it 2.2 ms, and the window came down that much late.
+    const kuvo::RealTimePriority priority;
     // A flash that cannot be shown at once is skipped: input is held back meanwhile. A
     // hand-edited settings file must never freeze the program either.
     try {
