@@ -47,7 +47,14 @@ Section "Screen"
   EndSubSection
 EndSection
 EOF
-"$xorg" -displayfd 5 -seat kuvo-test -config "$work/xorg.conf" -noreset -nolisten tcp \
+# The watcher takes the time of each map and unmap as it reads the event: kept waiting for a
+# processor on a busy machine, it would count the program's flash short or long by as much. So
+# would the X server that maps and unmaps the window and sends the events, kept waiting as long
+# (1 and 2 ms behind other programs' shells, where the program had asked in time). Both run at
+# a real-time priority where they may have one; the server's helpers (xkbcomp) do not.
+priority=()
+chrt -f 10 true 2>/dev/null && priority=(chrt -f -R 10)
+"${priority[@]}" "$xorg" -displayfd 5 -seat kuvo-test -config "$work/xorg.conf" -noreset -nolisten tcp \
     -logfile "$work/xorg.log" 5>"$work/display" 2>/dev/null &
 pids+=($!)
 wait_for 20 test -s "$work/display" || fail "Xorg did not start: $(tail -n5 "$work/xorg.log")"
@@ -63,11 +70,6 @@ type_text "Hello"
 duration=45
 set_timing 1 "$duration"
 flashes=6
-# The watcher takes the time of each map and unmap as it reads the event: kept waiting for a
-# processor on a busy machine, it would count the program's flash short or long by as much. It
-# runs at a real-time priority where it may have one.
-priority=()
-chrt -f 10 true 2>/dev/null && priority=(chrt -f 10)
 "${priority[@]}" "$mapwatch" fScreen "$flashes" >"$work/shown" 2>"$work/mapwatch.err" &
 pids+=($!)
 watch_pid=$!
