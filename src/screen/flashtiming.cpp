@@ -142,6 +142,15 @@ FlashTiming::presentedOnset(Clock::time_point mapped, Clock::time_point presente
     return presented - late * period;
 }
 
+FlashTiming::Clock::time_point FlashTiming::drawnOnset(Clock::time_point first,
+                                                       std::optional<Clock::time_point> next,
+                                                       Clock::duration period)
+{
+    // Mutter under XWayland, headless: the next paint 0.3 or 6 to 9 ms after the first where the
+    // first had no picture yet, a whole frame after it where it had.
+    return next && *next - first < period * 3 / 4 ? *next : first;
+}
+
 void FlashTiming::recordChange(Clock::time_point change)
 {
     if (!last_)
