@@ -472,6 +472,9 @@ bool TfScreen::ShowNow()
     drawnFirst_.reset();
     drawnNext_.reset();
     drawing_ = *unreadable_ && !readingScreen_ && drawnAnswers_.value_or(true) && !background.isNull();
+    // Qt makes the window anew where its screen went away.
+    if (server_->drawn && server_->drawn->held() != winId())
+        server_->drawn.reset();
     if (drawing_ && !server_->drawn && server_->drawn.emplace(winId()).isNull()) {
         server_->drawn.reset();
         drawnAnswers_ = false;

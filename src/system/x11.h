@@ -154,8 +154,9 @@ public:
     ~DrawnFrames();
 
     bool isNull() const { return holder_ == 0; }
-    // The top-level window to map and take down.
+    // The top-level window to map and take down, and the window it holds.
     unsigned long window() const { return holder_; }
+    unsigned long held() const { return window_; }
     // Asks for the time of the next frame that paints the window (the first after its map,
     // where it is not mapped); sent at once. What was asked for before is no longer told.
     void askNext();
