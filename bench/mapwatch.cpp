@@ -571,7 +571,7 @@ int drawn(int duration)
             second = messages.drawnFor(value, deadline);
         }
         const double period = messages.period;
-        if (second && period > 0 && msBetween(*first, *second) < 0.75 * period)
+        if (second && period > 0 && msBetween(*first, *second) < 0.875 * period)
             onset = second;
         Clock::time_point end = mappedAt + std::chrono::milliseconds(duration);
         if (onset && period > 0) {

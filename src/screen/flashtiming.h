@@ -70,7 +70,7 @@ public:
     // When the frame that first showed a newly mapped window was shown, from a compositor's
     // reports of the frames it painted the window in: the first after the map, and the next one
     // (none where it did not come). A compositor may paint a new window before its picture has
-    // come, and then shows the picture with a paint well within a frame after the first; a next
+    // come, and then shows the picture with a paint within most of a frame after the first; a next
     // paint a frame or so later means the first showed it.
     static Clock::time_point drawnOnset(Clock::time_point first, std::optional<Clock::time_point> next,
                                         Clock::duration period);

@@ -396,7 +396,9 @@ private slots:
         QTest::newRow("late by a few ms: the first showed it") << 20.0 << 0.0;
         QTest::newRow("within the frame: the next showed it") << 7.1 << 7.1;
         QTest::newRow("in the same paint") << 0.35 << 0.35;
-        QTest::newRow("three quarters of a frame") << 12.6 << 0.0;
+        QTest::newRow("the first map, three quarters of a frame") << 12.6 << 12.6;
+        QTest::newRow("seven eighths of a frame") << 14.7 << 0.0;
+        QTest::newRow("a frame, a little early") << 16.0 << 0.0;
         QTest::newRow("no next") << -1.0 << 0.0;
     }
 
