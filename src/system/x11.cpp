@@ -140,7 +140,16 @@ public:
     static FlashConnection *existing()
     {
         QCoreApplication *app = QCoreApplication::instance();
-        return app ? app->findChild<FlashConnection *>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+        if (!app)
+            return nullptr;
+        // Asked some twenty times a flash, so looked for from the application's newest child
+        // on: made with the flash window, it comes after nearly all of them, where findChild()
+        // asks every child from the first one what it is.
+        const QObjectList &children = app->children();
+        for (auto child = children.crbegin(); child != children.crend(); ++child)
+            if (auto *own = qobject_cast<FlashConnection *>(*child))
+                return own;
+        return nullptr;
     }
 
     // The events Qt had asked for on the windows the flash has taken over.
