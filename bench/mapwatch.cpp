@@ -25,10 +25,19 @@
 //   mapwatch frames DURATION [LATE]  the same, on the frames, the unmap LATE ms (0 unless given)
 //                                 after the report of its frame; on stderr, per flash:
 //                                 "frames N MS_BETWEEN_THE_TWO_FRAMES_REPORTED"
+//
+// And a fourth, on the frames the compositor tells the window of (mutter's _NET_WM_FRAME_DRAWN):
+//
+//   mapwatch drawn DURATION       the same, the unmap N frames after the frame that showed the
+//                                 window, less half a frame; on stderr, per flash: "drawn MAPPED
+//                                 FIRST SECOND UNMAP PERIOD", the map on the monotonic clock and
+//                                 the rest in ms after it: the first frame drawn, the next, the
+//                                 unmap, and the refresh interval
 
 #include "probing.h"
 
 #include <xcb/present.h>
+#include <xcb/sync.h>
 #include <xcb/xcb.h>
 
 #include <poll.h>
@@ -165,9 +174,15 @@ int watch(const std::string &caption, int count)
             break;
         }
         case XCB_DESTROY_NOTIFY:
+        case XCB_REPARENT_NOTIFY: {
             // Qt makes a window anew when its screen goes away, as XWayland's first output may
-            // just after the program has started: the window of that caption is looked for again.
-            if (reinterpret_cast<xcb_destroy_notify_event_t *>(e.get())->window == *window) {
+            // just after the program has started; and a program or a window manager may put the
+            // window into another top-level one, or back onto the root: the window of that caption
+            // is looked for again.
+            const bool destroyed = (e->response_type & 0x7f) == XCB_DESTROY_NOTIFY;
+            const auto *moved = reinterpret_cast<const xcb_reparent_notify_event_t *>(e.get());
+            if (destroyed ? reinterpret_cast<xcb_destroy_notify_event_t *>(e.get())->window == *window
+                          : moved->window == *window || moved->parent == screen->root) {
                 mapped = false;
                 std::optional<xcb_window_t> found;
                 for (int tries = 0; !found && tries < 200; ++tries) {
@@ -189,6 +204,7 @@ int watch(const std::string &caption, int count)
                 x = where->x, y = where->y, width = where->width, height = where->height;
             }
             break;
+        }
         default:
             break;
         }
@@ -465,6 +481,117 @@ int frames(int duration, double late)
     }
 }
 
+// The compositor's frame messages to the window: the time a frame that painted it was drawn
+// (_NET_WM_FRAME_DRAWN, for the sync counter's value), and the refresh interval and the
+// presentation's offset from that time (_NET_WM_FRAME_TIMINGS), all in microseconds of the X
+// server's time, which is the monotonic clock's.
+struct FrameMessages {
+    xcb_connection_t *c;
+    xcb_atom_t drawn, timings;
+    double period = 0, offset = 0;
+
+    // The time of the frame drawn for this value of the counter, taking in the timings that
+    // come meanwhile; nothing by the deadline.
+    std::optional<Clock::time_point> drawnFor(uint32_t value, Clock::time_point deadline)
+    {
+        pollfd fd{xcb_get_file_descriptor(c), POLLIN, 0};
+        while (Clock::now() < deadline) {
+            Reply<xcb_generic_event_t> e = reply(xcb_poll_for_event(c));
+            if (!e) {
+                poll(&fd, 1, 1);
+                continue;
+            }
+            if ((e->response_type & 0x7f) != XCB_CLIENT_MESSAGE)
+                continue;
+            const auto *m = reinterpret_cast<const xcb_client_message_event_t *>(e.get());
+            if (m->type == timings) {
+                if (m->data.data32[3] != 0)
+                    period = m->data.data32[3] / 1000.0;
+                offset = int32_t(m->data.data32[2]) / 1000.0;
+            } else if (m->type == drawn && m->data.data32[0] == value) {
+                return Clock::time_point(
+                    std::chrono::microseconds((uint64_t(m->data.data32[3]) << 32) | m->data.data32[2]));
+            }
+        }
+        return std::nullopt;
+    }
+};
+
+// The yardstick on the compositor's own frames, where it tells an X client of them (mutter): the
+// flash window has an extended sync counter, and the compositor answers the first frame it
+// paints the window in, and the next after each new even value of the counter, with the time
+// that frame was drawn. Mutter paints a newly mapped XWayland window now and then before
+// XWayland has given it its picture, and shows the picture a few milliseconds later: so the
+// counter is moved on at the first answer, and where the answer for it came well within a frame,
+// that frame is the one that showed the window. The unmap is sent N frames after it, less half
+// a frame; before the compositor has told the period, DURATION after the map.
+int drawn(int duration)
+{
+    const Connection connection;
+    xcb_connection_t *c = connection.c;
+    const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    const auto atom = [c](const char *name) {
+        auto r = reply(xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, std::strlen(name), name), nullptr));
+        return r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
+    };
+    if (!reply(xcb_sync_initialize_reply(c, xcb_sync_initialize(c, 3, 1), nullptr))) {
+        std::fprintf(stderr, "mapwatch: the X server has no Sync extension\n");
+        return 1;
+    }
+    const xcb_window_t flash = startYardstick(c, screen).flash;
+    // The basic counter, which the protocol names first, and the extended one.
+    const xcb_sync_counter_t counters[2] = {xcb_generate_id(c), xcb_generate_id(c)};
+    for (const xcb_sync_counter_t counter : counters)
+        xcb_sync_create_counter(c, counter, xcb_sync_int64_t{0, 0});
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, flash, atom("_NET_WM_SYNC_REQUEST_COUNTER"),
+                        XCB_ATOM_CARDINAL, 32, 2, counters);
+    const xcb_atom_t syncRequest = atom("_NET_WM_SYNC_REQUEST");
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, flash, atom("WM_PROTOCOLS"), XCB_ATOM_ATOM, 32, 1,
+                        &syncRequest);
+    FrameMessages messages{c, atom("_NET_WM_FRAME_DRAWN"), atom("_NET_WM_FRAME_TIMINGS")};
+    xcb_flush(c);
+    if (!waitForKey(c))
+        return 1;
+    // Even: the window's updates are never held back.
+    uint32_t value = 0;
+    for (Clock::time_point next = Clock::now();; next += std::chrono::seconds(1)) {
+        std::this_thread::sleep_until(next);
+        const Clock::time_point mappedAt = Clock::now();
+        const Clock::time_point deadline = mappedAt + std::chrono::milliseconds(250);
+        const uint32_t above = XCB_STACK_MODE_ABOVE;
+        xcb_configure_window(c, flash, XCB_CONFIG_WINDOW_STACK_MODE, &above);
+        xcb_map_window(c, flash);
+        xcb_flush(c);
+        const auto first = messages.drawnFor(value, deadline);
+        std::optional<Clock::time_point> onset = first, second;
+        if (first) {
+            value += 2;
+            xcb_sync_set_counter(c, counters[1], xcb_sync_int64_t{0, value});
+            xcb_flush(c);
+            second = messages.drawnFor(value, deadline);
+        }
+        const double period = messages.period;
+        if (second && period > 0 && msBetween(*first, *second) < 0.875 * period)
+            onset = second;
+        Clock::time_point end = mappedAt + std::chrono::milliseconds(duration);
+        if (onset && period > 0) {
+            const double frames = std::max(1.0, std::round(duration / period));
+            end = *onset
+                  + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double, std::milli>(
+                      messages.offset + frames * period - period / 2));
+        }
+        std::this_thread::sleep_until(end);
+        xcb_unmap_window(c, flash);
+        xcb_flush(c);
+        if (first && second)
+            std::fprintf(stderr, "drawn %.3f %.2f %.2f %.2f %.3f\n", msBetween(Clock::time_point(), mappedAt),
+                         msBetween(mappedAt, *first), msBetween(mappedAt, *second), msBetween(mappedAt, end),
+                         period);
+        else
+            std::fprintf(stderr, "drawn none\n");
+    }
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -475,9 +602,12 @@ int main(int argc, char **argv)
         return present(std::atoi(argv[2]));
     if ((argc == 3 || argc == 4) && std::strcmp(argv[1], "frames") == 0)
         return frames(std::atoi(argv[2]), argc == 4 ? std::atof(argv[3]) : 0.0);
+    if (argc == 3 && std::strcmp(argv[1], "drawn") == 0)
+        return drawn(std::atoi(argv[2]));
     if (argc == 3)
         return watch(argv[1], std::atoi(argv[2]));
-    std::fprintf(stderr, "usage: mapwatch CAPTION COUNT | mapwatch reference|present DURATION | mapwatch "
-                         "frames DURATION [LATE]\n");
+    std::fprintf(stderr,
+                 "usage: mapwatch CAPTION COUNT | mapwatch reference|present|drawn DURATION | mapwatch "
+                 "frames DURATION [LATE]\n");
     return 2;
 }

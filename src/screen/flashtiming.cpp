@@ -142,6 +142,16 @@ FlashTiming::presentedOnset(Clock::time_point mapped, Clock::time_point presente
     return presented - late * period;
 }
 
+FlashTiming::Clock::time_point FlashTiming::drawnOnset(Clock::time_point first,
+                                                       std::optional<Clock::time_point> next,
+                                                       Clock::duration period)
+{
+    // Mutter under XWayland, headless: the next paint 0.3 or 4 to 8 ms after the first where the
+    // first had no picture yet, up to 12 after the first map of the window; a whole frame after
+    // it where it had, give or take the compositor's lateness.
+    return next && *next - first < period * 7 / 8 ? *next : first;
+}
+
 void FlashTiming::recordChange(Clock::time_point change)
 {
     if (!last_)

@@ -67,6 +67,14 @@ public:
     Clock::time_point presentedOnset(Clock::time_point mapped, Clock::time_point presented,
                                      Clock::duration period);
 
+    // When the frame that first showed a newly mapped window was shown, from a compositor's
+    // reports of the frames it painted the window in: the first after the map, and the next one
+    // (none where it did not come). A compositor may paint a new window before its picture has
+    // come, and then shows the picture with a paint within most of a frame after the first; a next
+    // paint a frame or so later means the first showed it.
+    static Clock::time_point drawnOnset(Clock::time_point first, std::optional<Clock::time_point> next,
+                                        Clock::duration period);
+
     // When the screen was seen to change for a flash (the picture shown, or gone again). Changes
     // that follow the frame clock all fall at the same point of a frame.
     void recordChange(Clock::time_point change);

@@ -46,6 +46,9 @@ struct TfScreen::Server {
     std::optional<kuvo::wayland::ScreenFrames> screen;
     // The look at what the screen shows before the map, until it has been read.
     std::optional<kuvo::x11::ScreenLook> before;
+    // The frames the compositor paints the window in, where it tells of them; the window is
+    // mapped inside a window of the flash's connection then.
+    std::optional<kuvo::x11::DrawnFrames> drawn;
 };
 
 TfScreen::TfScreen()
@@ -350,6 +353,17 @@ void TfScreen::learnChanges()
 
 void TfScreen::readFrames()
 {
+    if (drawing_) {
+        while (const auto drawn = server_->drawn->nextDrawn()) {
+            drawnAnswers_ = true;
+            if (!drawnFirst_) {
+                drawnFirst_ = drawn;
+                server_->drawn->askNext();
+            } else if (!drawnNext_) {
+                drawnNext_ = drawn;
+            }
+        }
+    }
     if (server_->screen && !server_->screen->isNull()) {
         while (const auto frame = server_->screen->nextFrame()) {
             const uint64_t count = timing_.recordFrameAt(frame->shown);
@@ -455,13 +469,31 @@ bool TfScreen::ShowNow()
         server_->screen->start((QPointF(mapToGlobal(QPoint())) * devicePixelRatioF()).toPoint() + at);
     }
     followFrames_ = !readingScreen_;
+    // Where neither the screen nor the compositor's frames can be read, the compositor may tell
+    // the frames it paints the window in (mutter), to the program that made the top-level
+    // window alone: the window is shown inside one of the flash's connection, which hears them.
+    // Where the first flash hears of none, the window goes back.
+    drawnFirst_.reset();
+    drawnNext_.reset();
+    drawing_ = *unreadable_ && !readingScreen_ && drawnAnswers_.value_or(true) && !background.isNull();
+    // Qt makes the window anew where its screen went away.
+    if (server_->drawn && server_->drawn->held() != winId())
+        server_->drawn.reset();
+    if (drawing_ && !server_->drawn && server_->drawn.emplace(winId()).isNull()) {
+        server_->drawn.reset();
+        drawnAnswers_ = false;
+        drawing_ = false;
+    }
+    // Told for a count of this flash's own: what the last flash asked for may come only now.
+    if (drawing_)
+        server_->drawn->askNext();
     // The X server paints the picture as it maps the window: Qt need neither show it nor paint
     // it, which would cost more processor time than all the rest of a flash.
     const QPoint place = devicePlace_;
     // Where the screen cannot be read back, the frame that shows the picture is the one
     // Present reports for it, unless Present's frames are a timer; elsewhere the next frame
     // tells where the frames fall.
-    const bool presentable = *unreadable_ && !readingScreen_ && scannedOut_.value_or(false);
+    const bool presentable = *unreadable_ && !readingScreen_ && !drawing_ && scannedOut_.value_or(false);
     if (expected_ || scannedDirectly() || presentable)
         server_->frames.notifyNext();
     // Following the frames of a compositor whose screen is read back, each map is asked for at
@@ -504,7 +536,9 @@ bool TfScreen::ShowNow()
     presenting_ =
         presentable && !timing_.framesFromTimer() && server_->frames.mapPresenting(place, background);
     requestedAt_ = FlashTiming::Clock::now();
-    if (presenting_ || (!background.isNull() && kuvo::x11::mapAbove(winId(), place))) {
+    if (presenting_
+        || (!background.isNull()
+            && kuvo::x11::mapAbove(drawing_ ? server_->drawn->window() : winId(), place))) {
         // Counted once the X server has mapped it, and painted it: that takes it a fraction of
         // a millisecond, counting from the request would shorten every flash by it. Where the
         // screen's frames are counted by the clock, from the request, as the unmap is: the
@@ -601,6 +635,29 @@ void TfScreen::HoldFor(int milliseconds)
             }
             return;
         }
+    } else if (duration.count() > 0 && drawing_) {
+        // The compositor tells the first frame it painted the window in, and then the next: the
+        // first may have come before the picture (mutter under XWayland now and then paints a
+        // new window before XWayland has given it one), and the next showed it then. N frames
+        // from the one that showed it, the window is taken down half a frame before the next:
+        // mutter shows an unmap that comes a millisecond before its frame. The period is the
+        // compositor's refresh interval, which comes after the first frame. Without an answer
+        // within the flash's time, the flash lasts it from the map, by the clock.
+        const auto period = [this] { return server_->drawn->refreshInterval(); };
+        serveUntil(mappedAt_ + duration, [this] { return drawnFirst_.has_value(); });
+        if (drawnFirst_) {
+            serveUntil(std::min(*drawnFirst_ + period().value_or(20ms) * 3 / 2, mappedAt_ + 250ms),
+                       [this] { return drawnNext_.has_value(); });
+            if (!period())
+                serveUntil(*drawnFirst_ + duration, [&] { return period().has_value(); });
+        }
+        if (drawnFirst_ && period()) {
+            const auto onset = FlashTiming::drawnOnset(*drawnFirst_, drawnNext_, *period());
+            const auto end = FlashTiming::frameEnd(onset, FlashTiming::frames(duration, *period()), *period(),
+                                                   FlashTiming::Clock::duration::zero());
+            kuvo::serveWindowSystemUntil(QDeadlineTimer(end, Qt::PreciseTimer), [] { return false; });
+            return;
+        }
     } else if (duration.count() > 0 && presenting_) {
         // Where the screen cannot be read, the frame that showed the picture is reported.
         serveUntil(mappedAt_ + 250ms, [this] { return presentedAt_.has_value(); });
@@ -647,9 +704,19 @@ void TfScreen::HideNow()
         std::optional<QPoint> movedOffFrom;
         if (unreadable_.value_or(false))
             movedOffFrom = (QPointF(pos()) * devicePixelRatioF()).toPoint();
-        kuvo::x11::takeDown(winId(), !composited_, movedOffFrom);
+        kuvo::x11::takeDown(drawing_ ? server_->drawn->window() : winId(), !composited_, movedOffFrom);
         if (readingScreen_)
             server_->screen->stop();
+        // A compositor that told nothing of the first flash's frames by a tenth of a second
+        // from its map tells nothing: the window goes back to where it was.
+        if (drawing_ && !drawnAnswers_) {
+            serveUntil(mappedAt_ + 100ms, [this] { return drawnAnswers_.has_value(); });
+            if (!drawnAnswers_) {
+                drawnAnswers_ = false;
+                server_->drawn.reset();
+            }
+        }
+        drawing_ = false;
         // No frame asked for past the unmap: the next flash would read it as one of its own.
         followFrames_ = false;
         readFrames();

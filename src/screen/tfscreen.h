@@ -143,6 +143,12 @@ private:
     std::optional<FlashTiming::Clock::time_point> screenOnset_;
     uint64_t screenOnsetCount_ = 0;
     int screenFrames_ = 0;
+    // Whether the compositor tells the program of the frames it paints the window in, once
+    // known; whether this flash is timed by them, and the first two it told of after the map.
+    std::optional<bool> drawnAnswers_;
+    bool drawing_ = false;
+    std::optional<FlashTiming::Clock::time_point> drawnFirst_;
+    std::optional<FlashTiming::Clock::time_point> drawnNext_;
     // How many frames have been reported since this flash's map was asked for.
     int framesSinceMap_ = 0;
     // Whether the changes of the screen were learnt for the compositor that paints it now.

@@ -9,6 +9,7 @@
 #include <xcb/damage.h>
 #include <xcb/present.h>
 #include <xcb/randr.h>
+#include <xcb/sync.h>
 #include <xcb/xfixes.h>
 
 #include <poll.h>
@@ -106,21 +107,26 @@ public:
         xcb_prefetch_extension_data(c_, &xcb_present_id);
         xcb_prefetch_extension_data(c_, &xcb_xfixes_id);
         xcb_prefetch_extension_data(c_, &xcb_damage_id);
+        xcb_prefetch_extension_data(c_, &xcb_sync_id);
         const auto *present = xcb_get_extension_data(c_, &xcb_present_id);
         const auto *xfixes = xcb_get_extension_data(c_, &xcb_xfixes_id);
         const auto *damage = xcb_get_extension_data(c_, &xcb_damage_id);
+        const auto *sync = xcb_get_extension_data(c_, &xcb_sync_id);
         const auto presentVersion = present && present->present ? xcb_present_query_version(c_, 1, 0)
                                                                 : xcb_present_query_version_cookie_t{0};
         const auto xfixesVersion = xfixes && xfixes->present ? xcb_xfixes_query_version(c_, 2, 0)
                                                              : xcb_xfixes_query_version_cookie_t{0};
         const auto damageVersion = damage && damage->present ? xcb_damage_query_version(c_, 1, 1)
                                                              : xcb_damage_query_version_cookie_t{0};
+        const auto syncVersion =
+            sync && sync->present ? xcb_sync_initialize(c_, 3, 1) : xcb_sync_initialize_cookie_t{0};
         if (presentVersion.sequence && reply(xcb_present_query_version_reply(c_, presentVersion, nullptr)))
             presentOpcode_ = present->major_opcode;
         if (xfixesVersion.sequence && reply(xcb_xfixes_query_version_reply(c_, xfixesVersion, nullptr)))
             xfixesEvents_ = xfixes->first_event;
         if (damageVersion.sequence && reply(xcb_damage_query_version_reply(c_, damageVersion, nullptr)))
             damageEvents_ = damage->first_event;
+        hasSync_ = syncVersion.sequence && reply(xcb_sync_initialize_reply(c_, syncVersion, nullptr));
     }
     FlashConnection(const FlashConnection &) = delete;
     ~FlashConnection() override { xcb_disconnect(c_); }
@@ -160,6 +166,24 @@ public:
     const xcb_screen_t *screen() const { return screen_; }
     bool hasPresent() const { return presentOpcode_ != 0; }
     bool hasXfixes() const { return xfixesEvents_ != 0; }
+    bool hasSync() const { return hasSync_; }
+
+    // From now on the compositor's messages of these kinds to the connection's windows are kept.
+    void keepFrameMessages(xcb_atom_t drawn, xcb_atom_t timings)
+    {
+        frameDrawn_ = drawn;
+        frameTimings_ = timings;
+    }
+    // The compositor's messages of those kinds, in the order they came.
+    std::optional<xcb_client_message_event_t> nextFrameMessage()
+    {
+        take(false);
+        if (frameMessages_.empty())
+            return std::nullopt;
+        const auto message = frameMessages_.front();
+        frameMessages_.pop_front();
+        return message;
+    }
 
     void roundTrip() { std::free(xcb_get_input_focus_reply(c_, xcb_get_input_focus(c_), nullptr)); }
 
@@ -334,6 +358,13 @@ private:
             } else if (damageEvents_ && type == damageEvents_ + XCB_DAMAGE_NOTIFY) {
                 changedSinceLook_ = true;
                 news |= ServerNews::Screen;
+            } else if (type == XCB_CLIENT_MESSAGE && frameDrawn_) {
+                const auto *message = reinterpret_cast<const xcb_client_message_event_t *>(event.get());
+                if (message->format == 32
+                    && (message->type == frameDrawn_ || message->type == frameTimings_)) {
+                    frameMessages_.push_back(*message);
+                    news |= ServerNews::Frames;
+                }
             }
             // Errors of requests without replies are of no use to anyone here.
         }
@@ -353,6 +384,10 @@ private:
     xcb_gcontext_t stripGc_ = 0;
     uint16_t stripWidth_ = 0;
     std::deque<xcb_present_complete_notify_event_t> completions_;
+    bool hasSync_ = false;
+    xcb_atom_t frameDrawn_ = XCB_ATOM_NONE;
+    xcb_atom_t frameTimings_ = XCB_ATOM_NONE;
+    std::deque<xcb_client_message_event_t> frameMessages_;
     struct Renotify {
         xcb_window_t window;
         uint64_t count;
@@ -586,6 +621,119 @@ std::optional<FrameClock::Frame> FrameClock::nextFrame()
         const auto shown = Clock::time_point(
             std::chrono::duration_cast<Clock::duration>(std::chrono::microseconds(complete->ust)));
         return Frame{complete->msc, shown, presented};
+    }
+    return std::nullopt;
+}
+
+DrawnFrames::DrawnFrames(unsigned long window)
+{
+    FlashConnection *own = FlashConnection::get();
+    if (!own || !own->hasSync())
+        return;
+    xcb_connection_t *c = own->c();
+    const xcb_screen_t *screen = own->screen();
+    const auto atom = [c](std::string_view name) { return xcb::existingAtom(c, name); };
+    const auto made = [c](std::string_view name) {
+        const auto r = reply(xcb_intern_atom_reply(
+            c, xcb_intern_atom(c, 0, static_cast<uint16_t>(name.size()), name.data()), nullptr));
+        return r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
+    };
+    // Named by a compositor that sends them: where none has, none will.
+    const xcb_atom_t drawn = atom("_NET_WM_FRAME_DRAWN");
+    const xcb_atom_t timings = atom("_NET_WM_FRAME_TIMINGS");
+    const auto geometry =
+        reply(xcb_get_geometry_reply(c, xcb_get_geometry(c, xcb_window_t(window)), nullptr));
+    if (drawn == XCB_ATOM_NONE || timings == XCB_ATOM_NONE || !geometry || geometry->width == 0)
+        return;
+    window_ = xcb_window_t(window);
+    drawnAtom_ = drawn;
+    place_ = QPoint(geometry->x, geometry->y);
+    own->keepFrameMessages(drawn, timings);
+    holder_ = xcb_generate_id(c);
+    // No window manager's, and no background of its own: the window inside covers it all.
+    const uint32_t values[] = {1};
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, holder_, screen->root, int16_t(place_.x()),
+                      int16_t(place_.y()), geometry->width, geometry->height, 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, XCB_CW_OVERRIDE_REDIRECT, values);
+    // As the window itself says: a utility window that takes no input (a compositor gives
+    // the focus to any other unmanaged window), and an empty input region.
+    const xcb_atom_t utility = made("_NET_WM_WINDOW_TYPE_UTILITY");
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, holder_, made("_NET_WM_WINDOW_TYPE"), XCB_ATOM_ATOM, 32, 1,
+                        &utility);
+    const uint32_t noInput[9] = {1, 0};
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, holder_, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS, 32, 9,
+                        noInput);
+    if (own->hasXfixes()) {
+        const xcb_xfixes_region_t none = xcb_generate_id(c);
+        xcb_xfixes_create_region(c, none, 0, nullptr);
+        constexpr uint8_t InputShape = 2;
+        xcb_xfixes_set_window_shape_region(c, holder_, InputShape, 0, 0, none);
+        xcb_xfixes_destroy_region(c, none);
+    }
+    // The basic counter, which the protocol names first, and the extended one, whose even
+    // values the compositor answers with the frame that painted the window.
+    for (uint32_t &counter : counters_) {
+        counter = xcb_generate_id(c);
+        xcb_sync_create_counter(c, counter, xcb_sync_int64_t{0, 0});
+    }
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, holder_, made("_NET_WM_SYNC_REQUEST_COUNTER"),
+                        XCB_ATOM_CARDINAL, 32, 2, counters_);
+    const xcb_atom_t syncRequest = made("_NET_WM_SYNC_REQUEST");
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, holder_, made("WM_PROTOCOLS"), XCB_ATOM_ATOM, 32, 1,
+                        &syncRequest);
+    // Mapped inside it for good: it shows whenever the holder is mapped.
+    xcb_reparent_window(c, window_, holder_, 0, 0);
+    xcb_map_window(c, window_);
+    xcb_flush(c);
+}
+
+DrawnFrames::~DrawnFrames()
+{
+    FlashConnection *own = FlashConnection::existing();
+    if (!own || !holder_)
+        return;
+    xcb_connection_t *c = own->c();
+    // Unmapped first: a mapped window is mapped again where it is put.
+    xcb_unmap_window(c, window_);
+    xcb_reparent_window(c, window_, own->screen()->root, int16_t(place_.x()), int16_t(place_.y()));
+    xcb_destroy_window(c, holder_);
+    for (const uint32_t counter : counters_)
+        xcb_sync_destroy_counter(c, counter);
+    own->keepFrameMessages(XCB_ATOM_NONE, XCB_ATOM_NONE);
+    xcb_flush(c);
+}
+
+void DrawnFrames::askNext()
+{
+    if (FlashConnection *own = FlashConnection::get(); own && holder_) {
+        value_ += 2;
+        xcb_sync_set_counter(own->c(), counters_[1], xcb_sync_int64_t{0, value_});
+        xcb_flush(own->c());
+    }
+}
+
+std::optional<DrawnFrames::Clock::time_point> DrawnFrames::nextDrawn()
+{
+    FlashConnection *own = FlashConnection::get();
+    if (!own || !holder_)
+        return std::nullopt;
+    while (const auto message = own->nextFrameMessage()) {
+        if (message->window != holder_)
+            continue;
+        const uint32_t *data = message->data.data32;
+        // In microseconds of the X server's time, which XWayland and Xorg take from the monotonic
+        // clock, as steady_clock does.
+        if (message->type != drawnAtom_) {
+            if (data[3] != 0)
+                interval_ = std::chrono::microseconds(data[3]);
+            offset_ = std::chrono::microseconds(int32_t(data[2]));
+            continue;
+        }
+        // The first frame after a map is told for the counter's value then.
+        if (data[0] != value_)
+            continue;
+        // Shown as the last frame told of was, after it was drawn.
+        return Clock::time_point(std::chrono::microseconds((uint64_t(data[3]) << 32) | data[2])) + offset_;
     }
     return std::nullopt;
 }

@@ -135,6 +135,49 @@ private:
     bool selected_ = false;
 };
 
+// The frames a compositor paints a window in, as it tells the program that made the window
+// where it does (mutter: _NET_WM_FRAME_DRAWN and _NET_WM_FRAME_TIMINGS, for a top-level window
+// with an extended sync counter, override-redirect ones too): the time of the first frame that
+// painted it after its map, and of the next one after each askNext(), and the refresh interval.
+// It sends them to the window's maker only, so the window is put into a top-level window of the
+// flash's connection, of its size, which stands in for it: mapped and taken down in its place
+// (window()), and letting the pointer through. The messages come on the flash's connection and
+// end waitForServer(). Null off X11 and without the Sync extension; the window goes back to the
+// root when it ends.
+class DrawnFrames {
+public:
+    using Clock = std::chrono::steady_clock;
+    DrawnFrames() = default;
+    explicit DrawnFrames(unsigned long window);
+    DrawnFrames(const DrawnFrames &) = delete;
+    DrawnFrames &operator=(const DrawnFrames &) = delete;
+    ~DrawnFrames();
+
+    bool isNull() const { return holder_ == 0; }
+    // The top-level window to map and take down, and the window it holds.
+    unsigned long window() const { return holder_; }
+    unsigned long held() const { return window_; }
+    // Asks for the time of the next frame that paints the window (the first after its map,
+    // where it is not mapped); sent at once. What was asked for before is no longer told.
+    void askNext();
+    // When the frame asked for last was shown, once it has been told; nothing before.
+    std::optional<Clock::time_point> nextDrawn();
+    // The refresh interval, once the compositor has told it.
+    std::optional<Clock::duration> refreshInterval() const { return interval_; }
+
+private:
+    uint32_t window_ = 0;
+    uint32_t holder_ = 0;
+    uint32_t drawnAtom_ = 0;
+    uint32_t counters_[2] = {0, 0};
+    // The extended counter's value: even, so that the compositor never holds the window's
+    // updates back.
+    uint32_t value_ = 0;
+    QPoint place_;
+    std::optional<Clock::duration> interval_;
+    Clock::duration offset_{};
+};
+
 // Maps a window above every other one at this place of the screen (in its pixels), behind the
 // toolkit's back: for a window that needs none of its painting, its picture being its
 // background. The request goes with the next flashRoundTrip(), which waits for it. False off

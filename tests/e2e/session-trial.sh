@@ -30,7 +30,7 @@ source "$e2e/sessions.sh"
 enter_private_session "$@"
 source "$e2e/desktops.sh"
 tools=$(realpath "$2")
-if [ "$1" = reference ] || [ "$1" = present ]; then
+if [ "$1" = reference ] || [ "$1" = present ] || [ "$1" = drawn ]; then
     kuvo=$tools/mapwatch
     program=("$kuvo" "$1" "$4")
 else

@@ -81,6 +81,39 @@ session_packages() {
     esac
 }
 
+# The programs a session runs (with `record`, those that record its screen as well), each
+# with the Debian package that has it: a machine without one cannot have the session.
+session_programs() {
+    local programs
+    case $1 in
+    sway | sway-144) programs="sway:sway Xwayland:xwayland dbus-daemon:dbus-daemon" ;;
+    mutter-wayland) programs="mutter:mutter Xwayland:xwayland dbus-daemon:dbus-daemon" ;;
+    kwin_wayland) programs="kwin_wayland:kwin-wayland Xwayland:xwayland dbus-daemon:dbus-daemon" ;;
+    weston-wayland) programs="weston:weston Xwayland:xwayland dbus-daemon:dbus-daemon" ;;
+    esac
+    if [ "${2:-}" = record ]; then
+        case $1 in
+        sway | sway-144) programs="$programs wf-recorder:wf-recorder ffmpeg:ffmpeg" ;;
+        mutter-wayland | kwin_wayland)
+            programs="$programs pipewire:pipewire pw-cli:pipewire-bin wireplumber:wireplumber"
+            programs="$programs gst-launch-1.0:gstreamer1.0-tools ffmpeg:ffmpeg"
+            ;;
+        weston-wayland) programs="$programs weston-screenshooter:weston" ;;
+        esac
+    fi
+    echo "$programs"
+}
+
+# Ends the script with status 77 (skipped), saying why, where a program the session runs is
+# not installed.
+need_session() {
+    local entry
+    for entry in $(session_programs "$@"); do
+        command -v "${entry%%:*}" >/dev/null \
+            || { echo "SKIP: no ${entry%%:*} here, which the $1 session runs (Debian package ${entry#*:})" >&2; exit 77; }
+    done
+}
+
 # Runs a session's program in the background, ended with the script even when that is killed.
 session_run() {
     setpriv --pdeathsig TERM "$@" >>"$work/session.log" 2>&1 &

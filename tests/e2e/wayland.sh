@@ -10,6 +10,7 @@
 #
 #   wayland.sh KUVO TOOLS SESSION PLATFORM    (TOOLS: the folder of mapwatch and the others)
 set -euo pipefail
+source "$(dirname "$0")/sessions.sh"
 session=$3 platform=$4
 flashes=5
 fail() {
@@ -21,6 +22,7 @@ durations=40
 if [[ $session = sway* ]]; then
     record=record durations="40 100"
 fi
+need_session "$session" $record
 trial() {
     status=0
     out=$(bash "$(dirname "$0")/session-trial.sh" "$1" "$2" "$session" "$duration" "$flashes" fullscreen \

@@ -385,6 +385,33 @@ private slots:
         QVERIFY2(qAbs(got - onset) < 0.01, qPrintable(QString::number(got)));
     }
 
+    // Milliseconds from the first paint of a new window that a compositor reported to the next
+    // (negative: none came), at 16.667 ms a frame: where the next came well within a frame,
+    // the first had no picture yet.
+    void drawnOnset_data()
+    {
+        QTest::addColumn<double>("next");
+        QTest::addColumn<double>("onset");
+        QTest::newRow("a frame later: the first showed it") << 16.7 << 0.0;
+        QTest::newRow("late by a few ms: the first showed it") << 20.0 << 0.0;
+        QTest::newRow("within the frame: the next showed it") << 7.1 << 7.1;
+        QTest::newRow("in the same paint") << 0.35 << 0.35;
+        QTest::newRow("the first map, three quarters of a frame") << 12.6 << 12.6;
+        QTest::newRow("seven eighths of a frame") << 14.7 << 0.0;
+        QTest::newRow("a frame, a little early") << 16.0 << 0.0;
+        QTest::newRow("no next") << -1.0 << 0.0;
+    }
+
+    void drawnOnset()
+    {
+        QFETCH(double, next);
+        QFETCH(double, onset);
+        const Clock::time_point first = Clock::now();
+        const auto got = FlashTiming::drawnOnset(
+            first, next < 0 ? std::nullopt : std::optional(first + ms(next)), ms(16.667));
+        QVERIFY2(qAbs(msOf(got - first) - onset) < 0.01, qPrintable(QString::number(msOf(got - first))));
+    }
+
     // Where in their frames the screen's changes fell, in milliseconds from the frame before.
     void changesOnFrames_data()
     {
