@@ -436,8 +436,12 @@ bool TfScreen::ShowNow()
     else if (!changesLearnt_)
         learnChanges();
     // Once: the window keeps its place, and the output under it its clock.
-    if (!scannedOut_)
+    if (!scannedOut_) {
         scannedOut_ = kuvo::x11::scannedOutAt((QPointF(geometry().center()) * devicePixelRatioF()).toPoint());
+        // In device pixels, as the X server counts them; asking Qt for the ratio at every flash
+        // goes through the widget, its window and its screen.
+        devicePlace_ = (QPointF(pos()) * devicePixelRatioF()).toPoint();
+    }
     picture();
     const kuvo::x11::ServerPicture &background = server_->background;
     background.setAsBackground(winId());
@@ -485,7 +489,7 @@ bool TfScreen::ShowNow()
         server_->drawn->askNext();
     // The X server paints the picture as it maps the window: Qt need neither show it nor paint
     // it, which would cost more processor time than all the rest of a flash.
-    const QPoint place = (QPointF(pos()) * devicePixelRatioF()).toPoint();
+    const QPoint place = devicePlace_;
     // Where the screen cannot be read back, the frame that shows the picture is the one
     // Present reports for it, unless Present's frames are a timer; elsewhere the next frame
     // tells where the frames fall.

@@ -104,6 +104,8 @@ private:
     std::optional<bool> unreadable_;
     // Whether the window lies on an output that shows frames on a clock of its own, once known.
     std::optional<bool> scannedOut_;
+    // Where the window is, in device pixels, taken with the output under it.
+    QPoint devicePlace_;
     // Whether the X server draws the window straight into what such an output shows: no
     // compositor paints the screen, and the X server keeps it (rootless XWayland does not).
     bool scannedDirectly() const

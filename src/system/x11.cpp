@@ -21,6 +21,7 @@
 #include <deque>
 #include <map>
 #include <string>
+#include <utility>
 
 namespace kuvo::xcb {
 
@@ -146,7 +147,16 @@ public:
     static FlashConnection *existing()
     {
         QCoreApplication *app = QCoreApplication::instance();
-        return app ? app->findChild<FlashConnection *>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+        if (!app)
+            return nullptr;
+        // Asked some twenty times a flash, so looked for from the application's newest child
+        // on: made with the flash window, it comes after nearly all of them, where findChild()
+        // asks every child from the first one what it is.
+        const QObjectList &children = app->children();
+        for (auto child = children.crbegin(); child != children.crend(); ++child)
+            if (auto *own = qobject_cast<FlashConnection *>(*child))
+                return own;
+        return nullptr;
     }
 
     // The events Qt had asked for on the windows the flash has taken over.
@@ -315,11 +325,18 @@ private:
     // Takes in every event read so far, and with `readSocket` what the socket holds; what there
     // was. Reading the socket costs a system call, which mostly finds nothing: a wait reads it
     // anyway as soon as something comes, so that what is looked at between waits may rest on
-    // what was read at the last one.
+    // what was read at the last one. The socket is read once: xcb_poll_for_event() reads it
+    // whenever nothing is queued, so that taking in one event read that way read it again, to
+    // find nothing, at every wake-up of a wait.
     unsigned take(bool readSocket)
     {
+        const auto next = [&]() -> xcb_generic_event_t * {
+            if (xcb_generic_event_t *queued = xcb_poll_for_queued_event(c_))
+                return queued;
+            return std::exchange(readSocket, false) ? xcb_poll_for_event(c_) : nullptr;
+        };
         unsigned news = 0;
-        while (auto event = reply(readSocket ? xcb_poll_for_event(c_) : xcb_poll_for_queued_event(c_))) {
+        while (auto event = reply(next())) {
             const uint8_t type = event->response_type & 0x7f;
             if (type == XCB_GE_GENERIC && presentOpcode_
                 && reinterpret_cast<const xcb_ge_generic_event_t *>(event.get())->extension
