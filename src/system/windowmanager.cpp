@@ -184,19 +184,11 @@ QWidget *openingWindow(const QWidget *window)
 
 namespace {
 
-// The atom of this name, made when no client has made it yet.
-xcb_atom_t atom(xcb_connection_t *c, std::string_view name)
-{
-    const auto r =
-        xcb::reply(xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, name.size(), name.data()), nullptr));
-    return r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
-}
-
 // Adds `state` to the _NET_WM_STATE of an unmapped window, which Qt merges its own states into
 // when it maps the window.
 void addState(xcb_connection_t *c, xcb_window_t id, xcb_atom_t state)
 {
-    const xcb_atom_t property = atom(c, "_NET_WM_STATE");
+    const xcb_atom_t property = xcb::atom(c, "_NET_WM_STATE");
     const auto reply = xcb::reply(
         xcb_get_property_reply(c, xcb_get_property(c, 0, id, property, XCB_ATOM_ATOM, 0, 1024), nullptr));
     std::vector<xcb_atom_t> states;
@@ -238,7 +230,7 @@ void setMotifHints(xcb_connection_t *c, xcb_window_t id, Qt::WindowFlags flags, 
     if (flags.testFlag(Qt::WindowCloseButtonHint))
         functions |= FuncClose;
     const std::array<uint32_t, 5> hints{HintFunctions | HintDecorations, functions, decorations, 0, 0};
-    const xcb_atom_t property = atom(c, "_MOTIF_WM_HINTS");
+    const xcb_atom_t property = xcb::atom(c, "_MOTIF_WM_HINTS");
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, property, property, 32, hints.size(), hints.data());
 }
 
@@ -252,7 +244,7 @@ void describeFrame(QWidget *window)
         return;
     const auto id = static_cast<xcb_window_t>(window->winId());
     if (window->windowType() == Qt::Dialog)
-        addState(c, id, atom(c, "_NET_WM_STATE_SKIP_TASKBAR"));
+        addState(c, id, xcb::atom(c, "_NET_WM_STATE_SKIP_TASKBAR"));
     setMotifHints(c, id, flags, window->minimumSize() != window->maximumSize());
 }
 

@@ -31,12 +31,26 @@ xcb_connection_t *connection()
     return x11 ? x11->connection() : nullptr;
 }
 
-xcb_atom_t existingAtom(xcb_connection_t *c, std::string_view name)
+namespace {
+
+xcb_atom_t internAtom(xcb_connection_t *c, std::string_view name, bool onlyIfExists)
 {
     // The protocol's atom names, far below the 64 KiB a request can name.
     const auto r = reply(xcb_intern_atom_reply(
-        c, xcb_intern_atom(c, 1, static_cast<std::uint16_t>(name.size()), name.data()), nullptr));
+        c, xcb_intern_atom(c, onlyIfExists, static_cast<std::uint16_t>(name.size()), name.data()), nullptr));
     return r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
+}
+
+} // namespace
+
+xcb_atom_t existingAtom(xcb_connection_t *c, std::string_view name)
+{
+    return internAtom(c, name, true);
+}
+
+xcb_atom_t atom(xcb_connection_t *c, std::string_view name)
+{
+    return internAtom(c, name, false);
 }
 
 } // namespace kuvo::xcb
@@ -396,6 +410,20 @@ private:
     std::optional<Renotify> renotify_;
 };
 
+// An empty input region: the pointer keeps the cursor of the window below, and a click goes
+// there.
+void letPointerThrough(FlashConnection &own, xcb_window_t window)
+{
+    if (!own.hasXfixes())
+        return;
+    xcb_connection_t *c = own.c();
+    const xcb_xfixes_region_t none = xcb_generate_id(c);
+    xcb_xfixes_create_region(c, none, 0, nullptr);
+    constexpr uint8_t InputShape = 2;
+    xcb_xfixes_set_window_shape_region(c, window, InputShape, 0, 0, none);
+    xcb_xfixes_destroy_region(c, none);
+}
+
 } // namespace
 
 void roundTrip()
@@ -632,15 +660,9 @@ DrawnFrames::DrawnFrames(unsigned long window)
         return;
     xcb_connection_t *c = own->c();
     const xcb_screen_t *screen = own->screen();
-    const auto atom = [c](std::string_view name) { return xcb::existingAtom(c, name); };
-    const auto made = [c](std::string_view name) {
-        const auto r = reply(xcb_intern_atom_reply(
-            c, xcb_intern_atom(c, 0, static_cast<uint16_t>(name.size()), name.data()), nullptr));
-        return r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
-    };
     // Named by a compositor that sends them: where none has, none will.
-    const xcb_atom_t drawn = atom("_NET_WM_FRAME_DRAWN");
-    const xcb_atom_t timings = atom("_NET_WM_FRAME_TIMINGS");
+    const xcb_atom_t drawn = xcb::existingAtom(c, "_NET_WM_FRAME_DRAWN");
+    const xcb_atom_t timings = xcb::existingAtom(c, "_NET_WM_FRAME_TIMINGS");
     const auto geometry =
         reply(xcb_get_geometry_reply(c, xcb_get_geometry(c, xcb_window_t(window)), nullptr));
     if (drawn == XCB_ATOM_NONE || timings == XCB_ATOM_NONE || !geometry || geometry->width == 0)
@@ -656,30 +678,24 @@ DrawnFrames::DrawnFrames(unsigned long window)
                       int16_t(place_.y()), geometry->width, geometry->height, 0,
                       XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, XCB_CW_OVERRIDE_REDIRECT, values);
     // As the window itself says: a utility window that takes no input (a compositor gives
-    // the focus to any other unmanaged window), and an empty input region.
-    const xcb_atom_t utility = made("_NET_WM_WINDOW_TYPE_UTILITY");
-    xcb_change_property(c, XCB_PROP_MODE_REPLACE, holder_, made("_NET_WM_WINDOW_TYPE"), XCB_ATOM_ATOM, 32, 1,
-                        &utility);
+    // the focus to any other unmanaged window), and it lets the pointer through.
+    const xcb_atom_t utility = xcb::atom(c, "_NET_WM_WINDOW_TYPE_UTILITY");
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, holder_, xcb::atom(c, "_NET_WM_WINDOW_TYPE"), XCB_ATOM_ATOM,
+                        32, 1, &utility);
     const uint32_t noInput[9] = {1, 0};
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, holder_, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS, 32, 9,
                         noInput);
-    if (own->hasXfixes()) {
-        const xcb_xfixes_region_t none = xcb_generate_id(c);
-        xcb_xfixes_create_region(c, none, 0, nullptr);
-        constexpr uint8_t InputShape = 2;
-        xcb_xfixes_set_window_shape_region(c, holder_, InputShape, 0, 0, none);
-        xcb_xfixes_destroy_region(c, none);
-    }
+    letPointerThrough(*own, holder_);
     // The basic counter, which the protocol names first, and the extended one, whose even
     // values the compositor answers with the frame that painted the window.
     for (uint32_t &counter : counters_) {
         counter = xcb_generate_id(c);
         xcb_sync_create_counter(c, counter, xcb_sync_int64_t{0, 0});
     }
-    xcb_change_property(c, XCB_PROP_MODE_REPLACE, holder_, made("_NET_WM_SYNC_REQUEST_COUNTER"),
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, holder_, xcb::atom(c, "_NET_WM_SYNC_REQUEST_COUNTER"),
                         XCB_ATOM_CARDINAL, 32, 2, counters_);
-    const xcb_atom_t syncRequest = made("_NET_WM_SYNC_REQUEST");
-    xcb_change_property(c, XCB_PROP_MODE_REPLACE, holder_, made("WM_PROTOCOLS"), XCB_ATOM_ATOM, 32, 1,
+    const xcb_atom_t syncRequest = xcb::atom(c, "_NET_WM_SYNC_REQUEST");
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, holder_, xcb::atom(c, "WM_PROTOCOLS"), XCB_ATOM_ATOM, 32, 1,
                         &syncRequest);
     // Mapped inside it for good: it shows whenever the holder is mapped.
     xcb_reparent_window(c, window_, holder_, 0, 0);
@@ -771,15 +787,7 @@ bool ScreenMark::show(QPoint at, QRgb colour)
         xcb_create_window(c, XCB_COPY_FROM_PARENT, window_, own->screen()->root, 0, 0, 1, 1, 0,
                           XCB_WINDOW_CLASS_INPUT_OUTPUT, own->screen()->root_visual,
                           XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT, values);
-        // An empty input region: the pointer keeps the cursor of the window below, and a click
-        // goes there.
-        if (own->hasXfixes()) {
-            const xcb_xfixes_region_t none = xcb_generate_id(c);
-            xcb_xfixes_create_region(c, none, 0, nullptr);
-            constexpr uint8_t InputShape = 2;
-            xcb_xfixes_set_window_shape_region(c, window_, InputShape, 0, 0, none);
-            xcb_xfixes_destroy_region(c, none);
-        }
+        letPointerThrough(*own, window_);
     } else {
         xcb_change_window_attributes(c, window_, XCB_CW_BACK_PIXEL, &pixel);
     }
@@ -831,11 +839,9 @@ bool CompositorSelection::running()
     // Made when missing: a name of the window system's own, which no compositor may have
     // claimed yet.
     if (atom_ == XCB_ATOM_NONE) {
-        const std::string name = "_NET_WM_CM_S" + std::to_string(defaultScreen());
-        auto r = reply(xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, name.size(), name.data()), nullptr));
-        if (!r)
+        atom_ = xcb::atom(c, "_NET_WM_CM_S" + std::to_string(defaultScreen()));
+        if (atom_ == XCB_ATOM_NONE)
             return false;
-        atom_ = r->atom;
     }
     if (own)
         if (const auto owned = own->selectionOwned(atom_))

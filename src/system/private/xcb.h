@@ -23,5 +23,7 @@ template <class T> Reply<T> reply(T *p)
 
 // The atom of this name, or none where no client has made it yet.
 xcb_atom_t existingAtom(xcb_connection_t *c, std::string_view name);
+// The atom of this name, made where no client has made it yet.
+xcb_atom_t atom(xcb_connection_t *c, std::string_view name);
 
 } // namespace kuvo::xcb
