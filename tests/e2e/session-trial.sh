@@ -19,7 +19,7 @@
 # text in the recording (how long, in how many of the compositor's frames, and the widest step in
 # ms between the frames recorded around it; on mutter and kwin, which make a frame only where
 # something changed, the frames are its time over the frame period, and the step is the one
-# before its first; on sway, the compositor's frame period in ms over the frames around it),
+# before its first; on sway, the compositor's frame period in ms as KUVO measured it then),
 # "frame MS" (the compositor's frame time, as recorded), "screenshots N WITH" (weston: of N
 # screenshots taken while it flashed, WITH showed the flash window), "nodisplay STATUS LINES" (KUVO without an X display),
 # "noseat" where the compositor has no keyboard, and "error TEXT" when the trial could not be
@@ -141,8 +141,16 @@ if [ "$record" = record ] && [[ $session = sway* ]]; then
     # The middle of the screen only, where the flash stands: copying and encoding the whole
     # screen at every frame keeps the compositor and XWayland busy enough to move the X
     # side's times by tens of milliseconds.
-    # Every frame the compositor makes (-D), not only those it was damaged for, with its time.
-    wf-recorder -D -g "320,256 640x512" -c ffv1 -f "$work/screen.mkv" >"$work/recorder.log" 2>&1 &
+    # Every frame the compositor makes (-D), not only those it was damaged for, with its time:
+    # in NUT, which keeps it to 1/90000 s, where Matroska would round it to the millisecond, too
+    # coarse for the frame period over the few frames of a flash. Through a pipe: written to a
+    # file, ffmpeg keeps 256 KiB before it writes, some ten seconds of this screen, and the end
+    # of the recording could not be watched for as it is written (below).
+    mkfifo "$work/screen.fifo"
+    cat "$work/screen.fifo" >"$work/screen.nut" &
+    writer_pid=$!
+    pids+=("$writer_pid")
+    wf-recorder -D -g "320,256 640x512" -c ffv1 -m nut -f "$work/screen.fifo" >"$work/recorder.log" 2>&1 &
     recorder_pid=$!
     pids+=("$recorder_pid")
     # It names its stream once the first frame is in.
@@ -198,15 +206,49 @@ if ! kill "$kuvo_pid" 2>/dev/null; then
     echo "error KUVO ended by itself during the trial, with status $ended: $(tail -n3 "$trial/kuvo.err" | tr '\n' ' ')"
 fi
 wait "$kuvo_pid" 2>/dev/null || true
+# The recorder writes its frames some way behind the compositor, the more so on a busy machine
+# (a quarter of a second and more under overload), and what it has not written when interrupted
+# is lost: a last flash it had not reached yet would be missing from the recording, or short.
+# So its file is read as it grows, from here on, and it is interrupted once that shows the
+# screen after the last flash. Where a flash never comes, the wait ends at its bound, and the
+# count of flashes in the recording says so.
+reader_pid=""
+if [ -n "$recorder_pid" ]; then
+    # Where the flash stood, in the recorded part of the screen.
+    read -r x y w h < <(grep -v '^#' "$work/shown" | awk '{ print $2 - 320, $3 - 256, $4, $5; exit }') || true
+    if [ "$status" = 0 ] && [ -n "$x" ]; then
+        # Through a pipe that follows the file until the recorder has ended, which ffmpeg reads as
+        # it comes (asked to look at no more of it than it must before it begins). Printed in
+        # ffmpeg's log, which is written at once, where a file of its own is written in blocks;
+        # "repeat", since the log would fold the same line twice into one.
+        tail -c +1 --pid="$writer_pid" -f "$work/screen.nut" \
+            | ffmpeg -nostdin -hide_banner -nostats -loglevel repeat+info -f nut -probesize 32 -analyzeduration 0 \
+                -i - -fps_mode passthrough -vf "crop=$w:$h:$x:$y,signalstats,metadata=print:key=lavfi.signalstats.UMAX" \
+                -f null - 2>"$work/written" &
+        reader_pid=$!
+        pids+=("$reader_pid")
+    fi
+fi
+# Whether the recorder has written the frame that took the last of the flashes away.
+all_written() {
+    awk -v count="$count" '/UMAX=/ { sub(/.*UMAX=/, ""); on = $1 >= 200; if (was && !on) ended++; was = on }
+                           END { exit ended < count }' "$work/written"
+}
 touch "$work/stop"
 if [ -n "$typist_pid" ]; then
     wait_for 10 test -s "$work/typed" || echo "error the typist failed: $(cat "$work/keys.err" 2>/dev/null)"
     wait_for 10 sh -c "[ \"\$(grep -c '^key .' '$work/native')\" -ge $(cat "$work/typed") ]" || true
 fi
 if [ -n "$recorder_pid" ]; then
+    if [ -n "$reader_pid" ]; then
+        wait_for 30 all_written || true
+        kill "$reader_pid" 2>/dev/null || true
+    fi
     # It writes the end of its file when interrupted; one that does not end is lost.
     kill -INT "$recorder_pid"
     wait_for 10 sh -c "! kill -0 $recorder_pid" || { kill -KILL "$recorder_pid"; echo "error wf-recorder did not end"; }
+    # The rest of the file, through the pipe.
+    wait "$writer_pid" || true
 fi
 if [ -n "$caster_pid" ]; then
     # Likewise, at the end of its stream (-e).
@@ -224,54 +266,61 @@ sed 's/^/stderr /' "$trial/kuvo.err"
 if [ -n "$recorder_pid" ]; then
     # A flash's frames in the recording: the text is blue, which is the only thing on this
     # screen with a high blue-difference chroma.
-    read -r x y w h < <(grep -v '^#' "$work/shown" | awk '{ print $2 - 320, $3 - 256, $4, $5; exit }')
-    # Each frame at its own time (passthrough): the recorder may take one compositor frame
-    # more than once, which then has the time of the one before.
-    ffmpeg -nostdin -loglevel error -i "$work/screen.mkv" -fps_mode passthrough \
+    read -r x y w h < <(grep -v '^#' "$work/shown" | awk '{ print $2 - 320, $3 - 256, $4, $5; exit }') || true
+    # Each frame at its own time (passthrough), in the recording's own units: ffmpeg prints the
+    # time in seconds to six digits only. The recorder may take one compositor frame more than
+    # once, which then has the time of the one before.
+    unit=$(ffprobe -v error -select_streams v:0 -show_entries stream=time_base -of csv=p=0 "$work/screen.nut") \
+        || echo "error ffprobe: no time base in the recording"
+    ffmpeg -nostdin -loglevel error -i "$work/screen.nut" -fps_mode passthrough \
         -vf "crop=$w:$h:$x:$y,signalstats,metadata=print:key=lavfi.signalstats.UMAX:file=-" -f null - \
         >"$work/frames" 2>"$work/ffmpeg.err" || echo "error ffmpeg: $(head -n1 "$work/ffmpeg.err")"
-    # With the widest step between the frames recorded from the one before the flash's first to
-    # its first without it: a step of two frames is a frame the recorder dropped. And the
-    # compositor's frame where the flash was: on a busy machine sway paints late, some 19 ms a
-    # frame for a second and 16.7 the next, and the whole number of frames nearest to Duration is
-    # that of the frames the flash was shown in; over the steps from six frames before it to six
-    # after, those of a frame dropped left out, since the times are whole milliseconds. Sway
-    # paints by a timer of its own, late now and then and never early: a period shorter than the
-    # whole recording's (its steps but those of a frame dropped) comes from frames drawn late at
-    # the ends of those steps, then on time.
-    awk '/pts_time:/ { sub(/.*pts_time:/, ""); t = $1 }
-         /UMAX=/ { sub(/.*UMAX=/, ""); on = $1 >= 200
-                   step = t - last
-                   if (on && !shown) { start = t; first = n + 1; shown = 1; frames = 0; widest = step }
-                   if (on && t != last) frames++
-                   if (shown && step > widest) widest = step
-                   if (t != last || !n) at[++n] = t
-                   if (!on && shown) {
-                       flash++; ms[flash] = (t - start) * 1000; count[flash] = frames
-                       wide[flash] = widest * 1000; from[flash] = first; to[flash] = n
-                       shown = 0
-                   }
-                   last = t }
-         END { for (i = 2; i <= n; i++) {
-                   step = int((at[i] - at[i - 1]) * 1000 + 0.5)
-                   if (++seen[step] > seen[common]) common = step
-               }
-               for (i = 2; i <= n; i++) {
-                   step = (at[i] - at[i - 1]) * 1000
-                   if (step < 1.5 * common) { mode += step; near++ }
-               }
-               mode = near ? mode / near : 0
-               for (f = 1; f <= flash; f++) {
-                   sum = steps = 0
-                   for (i = (from[f] > 7 ? from[f] - 6 : 2); i <= to[f] + 6 && i <= n; i++)
-                       if ((at[i] - at[i - 1]) * 1000 < 1.5 * mode) { sum += (at[i] - at[i - 1]) * 1000; steps++ }
-                   period = steps && sum / steps > mode ? sum / steps : mode
-                   printf "recorded %.2f %d %.2f %.2f\n", ms[f], count[f], wide[f], period
-               } }' "$work/frames"
+    # Per flash: how long it was recorded, in how many frames; the widest step between the
+    # frames recorded from the one before its first to its first without it (a step of two
+    # frames is a frame the recorder dropped); and the compositor's frame period as KUVO measured
+    # it when it ended the flash, from the same frames, whose times it is given as the recorder
+    # is: the mean step over the frames it copied for this flash up to its last and for the
+    # seven before it, from the frame before each one's first to its first without it (a step of
+    # about two frames counted as two). On a busy machine sway paints late, some 19 ms a frame
+    # for a second and 16.7 the next, and the whole number of frames nearest to Duration is that
+    # of the period KUVO had measured.
+    awk -v unit="$unit" '
+        BEGIN { split(unit, q, "/"); unit = q[1] / q[2] }
+        /pts:/ { sub(/.*pts:/, ""); t = $1 * unit }
+        /UMAX=/ { sub(/.*UMAX=/, ""); on = $1 >= 200
+                  if (n && t == at[n]) next
+                  at[++n] = t
+                  if (on && !shown) { shown = 1; from[flash + 1] = n; frames = 0 }
+                  if (on) frames++
+                  if (!on && shown) { count[++flash] = frames; to[flash] = n; shown = 0 } }
+        END { for (i = 2; i <= n; i++) {
+                  step = int((at[i] - at[i - 1]) * 1000 + 0.5)
+                  if (++seen[step] > seen[common]) common = step
+              }
+              for (i = 2; i <= n; i++) {
+                  step = (at[i] - at[i - 1]) * 1000
+                  if (step < 1.5 * common) { mode += step; near++ }
+              }
+              mode = near ? mode / near : 0
+              for (f = 1; f <= flash; f++) {
+                  widest = sum = steps = 0
+                  for (i = from[f] > 1 ? from[f] : 2; i <= to[f]; i++)
+                      if ((at[i] - at[i - 1]) * 1000 > widest) widest = (at[i] - at[i - 1]) * 1000
+                  for (j = f > 7 ? f - 7 : 1; j <= f; j++)
+                      for (i = from[j] > 1 ? from[j] : 2; i <= to[j] - (j == f); i++) {
+                          step = (at[i] - at[i - 1]) * 1000
+                          sum += step
+                          k = mode ? int(step / mode + 0.5) : 1
+                          steps += k < 1 ? 1 : k
+                      }
+                  printf "recorded %.2f %d %.2f %.2f\n", (at[to[f]] - at[from[f]]) * 1000, count[f], widest,
+                      steps ? sum / steps : mode
+              } }' "$work/frames"
     # The compositor's frame as it paints it, which may not be its mode's: over the whole
-    # recording, whose times are whole milliseconds.
-    awk '/pts_time:/ { sub(/.*pts_time:/, ""); if (!n || $1 != t) { if (!n++) first = $1; t = $1 } }
-         END { if (n > 1) printf "frame %.2f\n", (t - first) * 1000 / (n - 1) }' "$work/frames"
+    # recording.
+    awk -v unit="$unit" 'BEGIN { split(unit, q, "/"); unit = q[1] / q[2] }
+         /pts:/ { sub(/.*pts:/, ""); t = $1 * unit; if (!n || t != last) { if (!n++) first = t; last = t } }
+         END { if (n > 1) printf "frame %.2f\n", (last - first) * 1000 / (n - 1) }' "$work/frames"
 fi
 
 if [ -n "$caster_pid" ]; then

@@ -42,7 +42,9 @@ for duration in $durations; do
         recorded=$(awk '$1 == "recorded" { print $3, $4, $5 }' <<<"$out")
         [ "$(grep -c . <<<"$recorded")" = "$flashes" ] || fail "not $flashes flashes in the recording: $out"
         # Every flash shows N of the compositor's frames, N the whole number nearest to Duration
-        # of the frames it was shown in: sway paints late on a busy machine, for a second or so.
+        # of the frame period KUVO had measured when it ended the flash, taken from the same
+        # frames in the recording: sway paints late on a busy machine, for a second or so, and
+        # the period the flash was timed by is that of the last few flashes' frames.
         # The recorder, which is the judge, drops a frame of the compositor's now and then when
         # it falls behind: a flash with a frame dropped around it is not judged, and most must be.
         judged=$(awk -v f="$frame" -v d="$duration" '$2 < 1.5 * f {
