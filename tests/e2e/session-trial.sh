@@ -15,11 +15,12 @@
 #
 # Prints, one line each: "shown MS X Y WIDTH HEIGHT FOCUS_TAKEN PERIOD" per flash, "typed N",
 # "received N" (keys that reached the native window), "focus-out N" (times it lost the focus),
-# "stderr LINE" for what KUVO wrote there, "recorded MS FRAMES WIDEST [PERIOD]" per flash with
+# "stderr LINE" for what KUVO wrote there, "recorded MS FRAMES WIDEST [PERIOD LEAST MOST]" per flash with
 # text in the recording (how long, in how many of the compositor's frames, and the widest step in
 # ms between the frames recorded around it; on mutter and kwin, which make a frame only where
 # something changed, the frames are its time over the frame period, and the step is the one
-# before its first; on sway, the compositor's frame period in ms as KUVO measured it then),
+# before its first; on sway, the compositor's frame period in ms as KUVO measured it when it
+# ended the flash, and the least and most frames its count asks for there),
 # "frame MS" (the compositor's frame time, as recorded), "screenshots N WITH" (weston: of N
 # screenshots taken while it flashed, WITH showed the flash window), "nodisplay STATUS LINES" (KUVO without an X display),
 # "noseat" where the compositor has no keyboard, and "error TEXT" when the trial could not be
@@ -277,14 +278,21 @@ if [ -n "$recorder_pid" ]; then
         >"$work/frames" 2>"$work/ffmpeg.err" || echo "error ffmpeg: $(head -n1 "$work/ffmpeg.err")"
     # Per flash: how long it was recorded, in how many frames; the widest step between the
     # frames recorded from the one before its first to its first without it (a step of two
-    # frames is a frame the recorder dropped); and the compositor's frame period as KUVO measured
-    # it when it ended the flash, from the same frames, whose times it is given as the recorder
-    # is: the mean step over the frames it copied for this flash up to its last and for the
-    # seven before it, from the frame before each one's first to its first without it (a step of
-    # about two frames counted as two). On a busy machine sway paints late, some 19 ms a frame
-    # for a second and 16.7 the next, and the whole number of frames nearest to Duration is that
-    # of the period KUVO had measured.
-    awk -v unit="$unit" '
+    # frames is a frame the recorder dropped); and how many frames KUVO's count asks for there,
+    # with the frame period it had measured then. KUVO copies the compositor's frames with the
+    # times the recorder is given too, from the first the compositor draws after the flash's
+    # map was asked for to the one after its last, and measures the period over the frames of
+    # this flash so far and of the seven before it, a step of about two frames counted as two;
+    # at each frame it takes down the window once the frames shown are at least the whole
+    # number nearest to Duration at that period. On a busy machine sway paints late, some 19 ms
+    # a frame for a second and 16.7 the next, and the period KUVO measured may cross the half
+    # frame while a flash is up: its count is replayed here from the recorded frames. Only
+    # whether its first copy of a flash was the frame that showed it or the one before (the map
+    # took longer than the compositor's next frame) cannot be seen in the recording: the count
+    # is replayed for each way the last eight flashes may have begun, and is a range where they
+    # differ, near the half frame. Not what KUVO does when a copy does not come: the count goes
+    # on as if it had, so that a flash the program ends a frame early or late is found.
+    awk -v unit="$unit" -v duration="$duration" '
         BEGIN { split(unit, q, "/"); unit = q[1] / q[2] }
         /pts:/ { sub(/.*pts:/, ""); t = $1 * unit }
         /UMAX=/ { sub(/.*UMAX=/, ""); on = $1 >= 200
@@ -293,34 +301,60 @@ if [ -n "$recorder_pid" ]; then
                   if (on && !shown) { shown = 1; from[flash + 1] = n; frames = 0 }
                   if (on) frames++
                   if (!on && shown) { count[++flash] = frames; to[flash] = n; shown = 0 } }
-        END { for (i = 2; i <= n; i++) {
-                  step = int((at[i] - at[i - 1]) * 1000 + 0.5)
-                  if (++seen[step] > seen[common]) common = step
-              }
-              for (i = 2; i <= n; i++) {
-                  step = (at[i] - at[i - 1]) * 1000
-                  if (step < 1.5 * common) { mode += step; near++ }
-              }
-              mode = near ? mode / near : 0
+        function wanted(frame,    k) {
+            if (duration <= 0) return 0
+            k = frame ? int(duration / frame + 0.5) : 1
+            return k < 1 ? 1 : k
+        }
+        # Step i in ms, and in frames of the recording s typical step.
+        function ms(i) { return (at[i] - at[i - 1]) * 1000 }
+        function stepFrames(i,    k) { k = int(ms(i) / typical + 0.5); return k < 1 ? 1 : k }
+        END { for (i = 2; i <= n; i++) if (++seen[int(ms(i) + 0.5)] > seen[common]) common = int(ms(i) + 0.5)
+              for (i = 2; i <= n; i++) if (ms(i) < 1.5 * common) { typical += ms(i); near++ }
+              typical = near ? typical / near : 16.667
+              # Each flash as a span of KUVO s copies: from its first frame to the one after its
+              # last, and the step before its first.
               for (f = 1; f <= flash; f++) {
-                  widest = sum = steps = 0
-                  for (i = from[f] > 1 ? from[f] : 2; i <= to[f]; i++)
-                      if ((at[i] - at[i - 1]) * 1000 > widest) widest = (at[i] - at[i - 1]) * 1000
-                  for (j = f > 7 ? f - 7 : 1; j <= f; j++)
-                      for (i = from[j] > 1 ? from[j] : 2; i <= to[j] - (j == f); i++) {
-                          step = (at[i] - at[i - 1]) * 1000
-                          sum += step
-                          k = mode ? int(step / mode + 0.5) : 1
-                          steps += k < 1 ? 1 : k
+                  spanTime[f] = spanFrames[f] = 0
+                  for (i = from[f] + 1; i <= to[f]; i++) { spanTime[f] += ms(i); spanFrames[f] += stepFrames(i) }
+                  leadTime[f] = from[f] > 1 ? ms(from[f]) : 0
+                  leadFrames[f] = from[f] > 1 ? stepFrames(from[f]) : 0
+              }
+              for (f = 1; f <= flash; f++) {
+                  low = high = 0
+                  first = f > 7 ? f - 7 : 1
+                  for (mask = 0; mask < 2 ^ (f - first + 1); mask++) {
+                      time = steps = 0
+                      for (j = first; j <= f; j++) {
+                          lead = int(mask / 2 ^ (j - first)) % 2
+                          time += lead * leadTime[j]; steps += lead * leadFrames[j]
+                          if (j < f) { time += spanTime[j]; steps += spanFrames[j] }
                       }
-                  printf "recorded %.2f %d %.2f %.2f\n", (at[to[f]] - at[from[f]]) * 1000, count[f], widest,
-                      steps ? sum / steps : mode
+                      shownFrames = 1
+                      want = steps && shownFrames >= wanted(time / steps) ? 1 : 0
+                      for (i = from[f] + 1; i <= n && !want; i++) {
+                          time += ms(i); steps += stepFrames(i); shownFrames += stepFrames(i)
+                          if (shownFrames >= wanted(time / steps)) want = shownFrames
+                      }
+                      # Past the recording: more frames than it holds.
+                      if (!want) want = shownFrames + 1
+                      if (!mask) asked = steps ? time / steps : 0
+                      if (!low || want < low) low = want
+                      if (want > high) high = want
+                  }
+                  widest = 0
+                  for (i = from[f] > 1 ? from[f] : 2; i <= to[f]; i++) if (ms(i) > widest) widest = ms(i)
+                  printf "recorded %.2f %d %.2f %.2f %d %d\n", (at[to[f]] - at[from[f]]) * 1000, count[f], widest, asked,
+                      low, high
               } }' "$work/frames"
-    # The compositor's frame as it paints it, which may not be its mode's: over the whole
-    # recording.
+    # The compositor's frame as it paints it, which may not be its mode's: the mean step between
+    # the frames recorded, but for those of a frame the recorder dropped (near two frames or
+    # more, from the commonest), which on a busy machine would make it longer by a tenth.
     awk -v unit="$unit" 'BEGIN { split(unit, q, "/"); unit = q[1] / q[2] }
-         /pts:/ { sub(/.*pts:/, ""); t = $1 * unit; if (!n || t != last) { if (!n++) first = t; last = t } }
-         END { if (n > 1) printf "frame %.2f\n", (last - first) * 1000 / (n - 1) }' "$work/frames"
+         /pts:/ { sub(/.*pts:/, ""); t = $1 * unit; if (!n || t != at[n]) at[++n] = t }
+         END { for (i = 2; i <= n; i++) if (++seen[step = int((at[i] - at[i - 1]) * 1000 + 0.5)] > seen[common]) common = step
+               for (i = 2; i <= n; i++) if ((at[i] - at[i - 1]) * 1000 < 1.5 * common) { sum += (at[i] - at[i - 1]) * 1000; near++ }
+               if (near) printf "frame %.2f\n", sum / near }' "$work/frames"
 fi
 
 if [ -n "$caster_pid" ]; then

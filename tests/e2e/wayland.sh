@@ -38,22 +38,23 @@ for duration in $durations; do
     shown=$(awk '$1 == "shown" { print $2 }' <<<"$out")
     [ "$(wc -l <<<"$shown")" = "$flashes" ] || fail "not $flashes flashes"
     if [ -n "$record" ]; then
-        frame=$(awk '$1 == "frame" { print $2 }' <<<"$out")
-        recorded=$(awk '$1 == "recorded" { print $3, $4, $5 }' <<<"$out")
+        recorded=$(awk '$1 == "recorded" { print $3, $4, $5, $6, $7 }' <<<"$out")
         [ "$(grep -c . <<<"$recorded")" = "$flashes" ] || fail "not $flashes flashes in the recording: $out"
-        # Every flash shows N of the compositor's frames, N the whole number nearest to Duration
-        # of the frame period KUVO had measured when it ended the flash, taken from the same
-        # frames in the recording: sway paints late on a busy machine, for a second or so, and
-        # the period the flash was timed by is that of the last few flashes' frames.
-        # The recorder, which is the judge, drops a frame of the compositor's now and then when
-        # it falls behind: a flash with a frame dropped around it is not judged, and most must be.
-        judged=$(awk -v f="$frame" -v d="$duration" '$2 < 1.5 * f {
-            n = int(d / $3 + 0.5); print $1, n < 1 ? 1 : n }' <<<"$recorded")
+        # Every flash shows the compositor's frames that KUVO's count asks for, replayed from the
+        # recording: the whole number nearest to Duration at the frame period it had measured
+        # when it ended the flash, as sway painted the frames (late on a busy machine, for a
+        # second or so); near the half frame, either of the two whole numbers its measure may
+        # have come to. The recorder, which is the judge, drops a frame of the compositor's now
+        # and then when it falls behind: a flash with a frame dropped around it is not judged,
+        # and most must be.
+        frame=$(awk '$1 == "frame" { print $2 }' <<<"$out")
+        judged=$(awk -v f="$frame" '$2 < 1.5 * f { print $1, $4, $5 }' <<<"$recorded")
         [ "$(grep -c . <<<"$judged")" -gt $((flashes / 2)) ] \
             || fail "the recorder dropped frames around most flashes: $(tr "\n" " " <<<"$recorded")"
-        awk '$1 != $2 { bad = 1 } END { exit bad }' <<<"$judged" \
+        awk '$1 < $2 || $1 > $3 { bad = 1 } END { exit bad }' <<<"$judged" \
             || fail "at $duration ms, flashes of $(awk '{ print $1 }' <<<"$judged" | tr "\n" " ")frames, not \
-$(awk '{ print $2 }' <<<"$judged" | tr "\n" " ")(all, frames, widest step and period: $(tr "\n" " " <<<"$recorded"))"
+$(awk '{ print $2 == $3 ? $2 : $2 "-" $3 }' <<<"$judged" | tr "\n" " ")(all, frames, widest step, period and \
+count: $(tr "\n" " " <<<"$recorded"))"
     else
         # From the map the compositor takes up to three frames of 60 Hz to show a window (a
         # new one, the first time, two), which the flash's own frames follow.
