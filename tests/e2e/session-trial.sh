@@ -138,10 +138,24 @@ pids+=("$watch_pid")
 wait_for 10 test -s "$work/shown" || error "no flash window on XWayland: $(cat "$work/mapwatch.err")"
 
 recorder_pid=""
+# The part of the screen sway's recorder takes: x,y WxH.
+recorded_area="560,448 160x128"
+# ffmpeg's crop of the recording to where the flash stood in it.
+flash_in_recording() {
+    grep -v '^#' "$work/shown" | awk -v area="$recorded_area" '
+        { split(area, a, /[, x]/)
+          left = $2 > a[1] ? $2 : a[1]; top = $3 > a[2] ? $3 : a[2]
+          right = $2 + $4 < a[1] + a[3] ? $2 + $4 : a[1] + a[3]
+          bottom = $3 + $5 < a[2] + a[4] ? $3 + $5 : a[2] + a[4]
+          if (right > left && bottom > top) printf "crop=%d:%d:%d:%d\n", right - left, bottom - top, left - a[1], top - a[2]
+          exit }'
+}
 if [ "$record" = record ] && [[ $session = sway* ]]; then
-    # The middle of the screen only, where the flash stands: copying and encoding the whole
-    # screen at every frame keeps the compositor and XWayland busy enough to move the X
-    # side's times by tens of milliseconds.
+    # The middle of the screen only, where the flash's text stands: copying and encoding the
+    # whole screen at every frame keeps the compositor and XWayland busy enough to move the X
+    # side's times by tens of milliseconds, and a recorder that encodes 640x512 at every frame
+    # falls behind on a busy machine and drops frames around most flashes (two processors
+    # beside five busy loops).
     # Every frame the compositor makes (-D), not only those it was damaged for, with its time:
     # in NUT, which keeps it to 1/90000 s, where Matroska would round it to the millisecond, too
     # coarse for the frame period over the few frames of a flash. Through a pipe: written to a
@@ -151,7 +165,7 @@ if [ "$record" = record ] && [[ $session = sway* ]]; then
     cat "$work/screen.fifo" >"$work/screen.nut" &
     writer_pid=$!
     pids+=("$writer_pid")
-    wf-recorder -D -g "320,256 640x512" -c ffv1 -m nut -f "$work/screen.fifo" >"$work/recorder.log" 2>&1 &
+    wf-recorder -D -g "$recorded_area" -c ffv1 -m nut -f "$work/screen.fifo" >"$work/recorder.log" 2>&1 &
     recorder_pid=$!
     pids+=("$recorder_pid")
     # It names its stream once the first frame is in.
@@ -216,15 +230,15 @@ wait "$kuvo_pid" 2>/dev/null || true
 reader_pid=""
 if [ -n "$recorder_pid" ]; then
     # Where the flash stood, in the recorded part of the screen.
-    read -r x y w h < <(grep -v '^#' "$work/shown" | awk '{ print $2 - 320, $3 - 256, $4, $5; exit }') || true
-    if [ "$status" = 0 ] && [ -n "$x" ]; then
+    crop=$(flash_in_recording) || true
+    if [ "$status" = 0 ] && [ -n "$crop" ]; then
         # Through a pipe that follows the file until the recorder has ended, which ffmpeg reads as
         # it comes (asked to look at no more of it than it must before it begins). Printed in
         # ffmpeg's log, which is written at once, where a file of its own is written in blocks;
         # "repeat", since the log would fold the same line twice into one.
         tail -c +1 --pid="$writer_pid" -f "$work/screen.nut" \
             | ffmpeg -nostdin -hide_banner -nostats -loglevel repeat+info -f nut -probesize 32 -analyzeduration 0 \
-                -i - -fps_mode passthrough -vf "crop=$w:$h:$x:$y,signalstats,metadata=print:key=lavfi.signalstats.UMAX" \
+                -i - -fps_mode passthrough -vf "$crop,signalstats,metadata=print:key=lavfi.signalstats.UMAX" \
                 -f null - 2>"$work/written" &
         reader_pid=$!
         pids+=("$reader_pid")
@@ -267,14 +281,15 @@ sed 's/^/stderr /' "$trial/kuvo.err"
 if [ -n "$recorder_pid" ]; then
     # A flash's frames in the recording: the text is blue, which is the only thing on this
     # screen with a high blue-difference chroma.
-    read -r x y w h < <(grep -v '^#' "$work/shown" | awk '{ print $2 - 320, $3 - 256, $4, $5; exit }') || true
+    crop=$(flash_in_recording) || true
+    [ -n "$crop" ] || echo "error the flash is not in the recorded part of the screen ($recorded_area)"
     # Each frame at its own time (passthrough), in the recording's own units: ffmpeg prints the
     # time in seconds to six digits only. The recorder may take one compositor frame more than
     # once, which then has the time of the one before.
     unit=$(ffprobe -v error -select_streams v:0 -show_entries stream=time_base -of csv=p=0 "$work/screen.nut") \
         || echo "error ffprobe: no time base in the recording"
     ffmpeg -nostdin -loglevel error -i "$work/screen.nut" -fps_mode passthrough \
-        -vf "crop=$w:$h:$x:$y,signalstats,metadata=print:key=lavfi.signalstats.UMAX:file=-" -f null - \
+        -vf "${crop:-null},signalstats,metadata=print:key=lavfi.signalstats.UMAX:file=-" -f null - \
         >"$work/frames" 2>"$work/ffmpeg.err" || echo "error ffmpeg: $(head -n1 "$work/ffmpeg.err")"
     # Per flash: how long it was recorded, in how many frames; the widest step between the
     # frames recorded from the one before its first to its first without it (a step of two
