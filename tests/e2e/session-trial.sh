@@ -15,13 +15,14 @@
 #
 # Prints, one line each: "shown MS X Y WIDTH HEIGHT FOCUS_TAKEN PERIOD" per flash, "typed N",
 # "received N" (keys that reached the native window), "focus-out N" (times it lost the focus),
-# "stderr LINE" for what KUVO wrote there, "recorded MS FRAMES WIDEST [PERIOD LEAST MOST]" per flash with
-# text in the recording (how long, in how many of the compositor's frames, and the widest step in
-# ms between the frames recorded around it; on mutter and kwin, which make a frame only where
-# something changed, the frames are its time over the frame period, and the step is the one
-# before its first; on sway, the compositor's frame period in ms as KUVO measured it when it
-# ended the flash, and the least and most frames its count asks for there),
-# "frame MS" (the compositor's frame time, as recorded), "screenshots N WITH" (weston: of N
+# "stderr LINE" for what KUVO wrote there, "recorded MS FRAMES WIDEST [PERIOD LEAST MOST]" per
+# flash with text in the recording (how long, in how many of the compositor's frames, and the
+# widest step in ms between the frames recorded around it; on mutter and kwin, which make a
+# frame only where something changed, the frames are its time over the frame period, and the
+# step is the one before its first; on sway, the compositor's frame period in ms as KUVO
+# measured it when it ended the flash, and the least and most frames its count asks for there),
+# "frame MS" (the compositor's frame time, as recorded; on sway without the frames the recorder
+# dropped), "screenshots N WITH" (weston: of N
 # screenshots taken while it flashed, WITH showed the flash window), "nodisplay STATUS LINES" (KUVO without an X display),
 # "noseat" where the compositor has no keyboard, and "error TEXT" when the trial could not be
 # made.
@@ -297,16 +298,17 @@ if [ -n "$recorder_pid" ]; then
     # with the frame period it had measured then. KUVO copies the compositor's frames with the
     # times the recorder is given too, from the first the compositor draws after the flash's
     # map was asked for to the one after its last, and measures the period over the frames of
-    # this flash so far and of the seven before it, a step of about two frames counted as two;
-    # at each frame it takes down the window once the frames shown are at least the whole
-    # number nearest to Duration at that period. On a busy machine sway paints late, some 19 ms
-    # a frame for a second and 16.7 the next, and the period KUVO measured may cross the half
-    # frame while a flash is up: its count is replayed here from the recorded frames. Only
-    # whether its first copy of a flash was the frame that showed it or the one before (the map
-    # took longer than the compositor's next frame) cannot be seen in the recording: the count
-    # is replayed for each way the last eight flashes may have begun, and is a range where they
-    # differ, near the half frame. Not what KUVO does when a copy does not come: the count goes
-    # on as if it had, so that a flash the program ends a frame early or late is found.
+    # this flash so far and of the seven before it, a step of about two frames counted as two
+    # (here, two of the recording's commonest step); at each frame it takes down the window once
+    # the frames shown are at least the whole number nearest to Duration at that period. On a
+    # busy machine sway paints late, some 19 ms a frame for a second and 16.7 the next, and the
+    # period KUVO measured may cross the half frame while a flash is up: its count is replayed
+    # here from the recorded frames. Only whether its first copy of a flash was the frame that
+    # showed it or the one before (the compositor drew one before the map had reached it) cannot
+    # be seen in the recording: the count is replayed for each way the last eight flashes may
+    # have begun, and is a range where they differ, near the half frame. Not what KUVO does when
+    # a copy does not come: the count goes on as if it had, so that a flash the program ends a
+    # frame early or late is found.
     awk -v unit="$unit" -v duration="$duration" '
         BEGIN { split(unit, q, "/"); unit = q[1] / q[2] }
         /pts:/ { sub(/.*pts:/, ""); t = $1 * unit }
