@@ -253,12 +253,22 @@ void TfScreen::takeNews()
         kuvo::x11::takeServerNews();
 }
 
+void TfScreen::startWait()
+{
+    // The first check of a wait goes by what was read last, as after a wait of the flash's own:
+    // mostly the wait's poll() follows, which finds what came since at once, and otherwise a
+    // check that reads (the time was up, or Qt's events were served). Reading the socket there
+    // as well mostly found nothing, after the answer that had just been read.
+    waited_ = true;
+}
+
 bool TfScreen::serveUntil(FlashTiming::Clock::time_point until, const std::function<bool()> &done)
 {
     using namespace std::chrono_literals;
     // Present's events and the screen's changes come on the flash's connection, which Qt's loop
     // does not watch: waited for in poll() over the last stretch, looked for every millisecond
     // while Qt's events are served before it.
+    startWait();
     return kuvo::serveWindowSystemUntil(
         QDeadlineTimer(until, Qt::PreciseTimer),
         [&] {
@@ -510,6 +520,7 @@ bool TfScreen::ShowNow()
     // the picture would be presented, a few frames tell whether they are a timer's.
     if ((scannedDirectly() || presentable) && !timing_.period()) {
         const int measured = scannedDirectly() ? 6 : 4;
+        startWait();
         kuvo::serveWindowSystemUntil(
             QDeadlineTimer(150ms, Qt::PreciseTimer),
             [this, measured] {
@@ -725,6 +736,7 @@ void TfScreen::HideNow()
             timing_.pauseFrames();
         }
         // When the screen lets go of the picture, for the next flashes to end that much early.
+        startWait();
         if (confirmedAt_
             && kuvo::serveWindowSystemUntil(
                 QDeadlineTimer(100ms, Qt::PreciseTimer),

@@ -91,6 +91,8 @@ private:
     // Reads what the X server told since the last wait on the flash's connection, unless that
     // wait was the last thing done: for the checks made while Qt's events are served.
     void takeNews();
+    // Before a wait whose checks call takeNews().
+    void startWait();
     bool waited_ = false;
     bool samplesOnScreen(Samples &samples) const;
     bool samplesGone(const Samples &samples) const;
