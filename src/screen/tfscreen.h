@@ -125,6 +125,8 @@ private:
     std::unique_ptr<Server> server_;
     // Where the picture's text is, in device pixels of the picture; found at the first look.
     std::optional<std::vector<QPoint>> ink_;
+    // The points of the screen that show whether the picture is there, and what they show then.
+    std::optional<Samples> samplePoints_;
     // What this flash's content looks like on the screen, where it can be seen there.
     std::optional<Samples> expected_;
     FlashTiming::Clock::time_point mappedAt_;
