@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QImage>
 
+#include "newestchild.h"
 #include "xcb.h"
 
 #include <xcb/damage.h>
@@ -161,17 +162,9 @@ public:
     // Without making one, for what is given back at the end.
     static FlashConnection *existing()
     {
+        // Asked some twenty times a flash; made with the flash window.
         QCoreApplication *app = QCoreApplication::instance();
-        if (!app)
-            return nullptr;
-        // Asked some twenty times a flash, so looked for from the application's newest child
-        // on: made with the flash window, it comes after nearly all of them, where findChild()
-        // asks every child from the first one what it is.
-        const QObjectList &children = app->children();
-        for (auto child = children.crbegin(); child != children.crend(); ++child)
-            if (auto *own = qobject_cast<FlashConnection *>(*child))
-                return own;
-        return nullptr;
+        return app ? newestChild<FlashConnection>(*app) : nullptr;
     }
 
     // The events Qt had asked for on the windows the flash has taken over.
