@@ -818,6 +818,8 @@ public:
 
     bool owned() const { return owned_; }
 
+    // Made only on Qt's X11 platform, whose native events are all xcb's: the type of event is
+    // looked at first, which costs less than the name.
     bool nativeEventFilter(const QByteArray &eventType, void *message, qintptr *) override
     {
         const auto *event = static_cast<const xcb_generic_event_t *>(message);
