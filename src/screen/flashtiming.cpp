@@ -146,10 +146,12 @@ FlashTiming::Clock::time_point FlashTiming::drawnOnset(Clock::time_point first,
                                                        std::optional<Clock::time_point> next,
                                                        Clock::duration period)
 {
-    // Mutter under XWayland, headless: the next paint 0.3 or 4 to 8 ms after the first where the
-    // first had no picture yet, up to 12 after the first map of the window; a whole frame after
-    // it where it had, give or take the compositor's lateness.
-    return next && *next - first < period * 7 / 8 ? *next : first;
+    // Mutter under XWayland, headless: the next paint 0.3 to 12 ms after the first where the
+    // first had no picture yet, and after the window's first map up to 15.1 ms on a busy
+    // machine (at 60 Hz): seven eighths of a frame, 14.6 ms, took that last one for a frame
+    // later, and the flash was a frame short. A whole frame after it where the first had it,
+    // give or take the compositor's lateness.
+    return next && *next - first < period * 15 / 16 ? *next : first;
 }
 
 void FlashTiming::recordChange(Clock::time_point change)

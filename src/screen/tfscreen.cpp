@@ -122,6 +122,7 @@ const QImage &TfScreen::picture()
         pictureText_ = lfMessage->text();
         server_->background = kuvo::x11::ServerPicture(picture_);
         ink_.reset();
+        samplePoints_.reset();
     }
     return picture_;
 }
@@ -146,29 +147,35 @@ const std::vector<QPoint> &TfScreen::ink()
 
 std::optional<TfScreen::Samples> TfScreen::samples()
 {
-    // In device pixels, as the X server counts them.
+    // Taken once for each picture, at the window's place: neither changes between flashes, and
+    // asking Qt for the place at every flash went through the widget, its window and its screen.
     const QImage &image = picture();
-    const qreal scale = image.devicePixelRatio();
-    const auto device = [scale](QPoint p) { return (QPointF(p) * scale).toPoint(); };
-    const QPoint origin = device(mapToGlobal(QPoint()));
+    if (!samplePoints_) {
+        Samples &taken = samplePoints_.emplace();
+        // In device pixels, as the X server counts them.
+        const qreal scale = image.devicePixelRatio();
+        const auto device = [scale](QPoint p) { return (QPointF(p) * scale).toPoint(); };
+        const auto take = [&](QPoint at) {
+            taken.points.push_back(devicePlace_ + at);
+            taken.picture.push_back(image.pixel(at));
+        };
+        // The text itself, spread over it, and the caption bar, so that the picture of some
+        // other window cannot pass for ours, and an empty message is confirmed too.
+        const QRect client(device(clientRect().topLeft()), device(clientRect().bottomRight()));
+        const std::vector<QPoint> &ink = this->ink();
+        constexpr std::size_t InkSamples = 8;
+        const std::size_t inkSamples = std::min(ink.size(), InkSamples);
+        for (std::size_t i = 0; i < inkSamples; ++i)
+            take(ink[i * ink.size() / inkSamples]);
+        const QRect caption = captionRect();
+        take(device(QPoint(caption.left() + 2, caption.center().y())));
+        take(device(QPoint(caption.right() - 2, caption.center().y())));
+        take(client.topLeft());
+        take(client.bottomRight());
+    }
     Samples result;
-    const auto take = [&](QPoint at) {
-        result.points.push_back(origin + at);
-        result.picture.push_back(image.pixel(at));
-    };
-    // The text itself, spread over it, and the caption bar, so that the picture of some other
-    // window cannot pass for ours, and an empty message is confirmed too.
-    const QRect client(device(clientRect().topLeft()), device(clientRect().bottomRight()));
-    const std::vector<QPoint> &ink = this->ink();
-    constexpr std::size_t InkSamples = 8;
-    const std::size_t inkSamples = std::min(ink.size(), InkSamples);
-    for (std::size_t i = 0; i < inkSamples; ++i)
-        take(ink[i * ink.size() / inkSamples]);
-    const QRect caption = captionRect();
-    take(device(QPoint(caption.left() + 2, caption.center().y())));
-    take(device(QPoint(caption.right() - 2, caption.center().y())));
-    take(client.topLeft());
-    take(client.bottomRight());
+    result.points = samplePoints_->points;
+    result.picture = samplePoints_->picture;
     // What the points show before the map is asked for with it, in its round trip, once the
     // screen is known to be readable: rootless XWayland refuses to read the root window.
     server_->before.emplace(result.points, !unreadable_.value_or(true));
@@ -253,12 +260,22 @@ void TfScreen::takeNews()
         kuvo::x11::takeServerNews();
 }
 
+void TfScreen::startWait()
+{
+    // The first check of a wait goes by what was read last, as after a wait of the flash's own:
+    // mostly the wait's poll() follows, which finds what came since at once, and otherwise a
+    // check that reads (the time was up, or Qt's events were served). Reading the socket there
+    // as well mostly found nothing, after the answer that had just been read.
+    waited_ = true;
+}
+
 bool TfScreen::serveUntil(FlashTiming::Clock::time_point until, const std::function<bool()> &done)
 {
     using namespace std::chrono_literals;
     // Present's events and the screen's changes come on the flash's connection, which Qt's loop
     // does not watch: waited for in poll() over the last stretch, looked for every millisecond
     // while Qt's events are served before it.
+    startWait();
     return kuvo::serveWindowSystemUntil(
         QDeadlineTimer(until, Qt::PreciseTimer),
         [&] {
@@ -466,7 +483,7 @@ bool TfScreen::ShowNow()
     if (readingScreen_) {
         const QPoint at = ink()[ink().size() / 2];
         inkColour_ = picture().pixel(at);
-        server_->screen->start((QPointF(mapToGlobal(QPoint())) * devicePixelRatioF()).toPoint() + at);
+        server_->screen->start(devicePlace_ + at);
     }
     followFrames_ = !readingScreen_;
     // Where neither the screen nor the compositor's frames can be read, the compositor may tell
@@ -510,6 +527,7 @@ bool TfScreen::ShowNow()
     // the picture would be presented, a few frames tell whether they are a timer's.
     if ((scannedDirectly() || presentable) && !timing_.period()) {
         const int measured = scannedDirectly() ? 6 : 4;
+        startWait();
         kuvo::serveWindowSystemUntil(
             QDeadlineTimer(150ms, Qt::PreciseTimer),
             [this, measured] {
@@ -725,6 +743,7 @@ void TfScreen::HideNow()
             timing_.pauseFrames();
         }
         // When the screen lets go of the picture, for the next flashes to end that much early.
+        startWait();
         if (confirmedAt_
             && kuvo::serveWindowSystemUntil(
                 QDeadlineTimer(100ms, Qt::PreciseTimer),

@@ -91,6 +91,8 @@ private:
     // Reads what the X server told since the last wait on the flash's connection, unless that
     // wait was the last thing done: for the checks made while Qt's events are served.
     void takeNews();
+    // Before a wait whose checks call takeNews().
+    void startWait();
     bool waited_ = false;
     bool samplesOnScreen(Samples &samples) const;
     bool samplesGone(const Samples &samples) const;
@@ -123,6 +125,8 @@ private:
     std::unique_ptr<Server> server_;
     // Where the picture's text is, in device pixels of the picture; found at the first look.
     std::optional<std::vector<QPoint>> ink_;
+    // The points of the screen that show whether the picture is there, and what they show then.
+    std::optional<Samples> samplePoints_;
     // What this flash's content looks like on the screen, where it can be seen there.
     std::optional<Samples> expected_;
     FlashTiming::Clock::time_point mappedAt_;

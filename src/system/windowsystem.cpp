@@ -1,5 +1,7 @@
 #include "windowsystem.h"
 
+#include "newestchild.h"
+
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 
@@ -51,11 +53,11 @@ public:
         thread_.join();
     }
 
-    // The waker of this application's GUI thread.
+    // The waker of this application's GUI thread: made at the first wait, after the windows.
     static Waker *instance()
     {
         QCoreApplication *app = QCoreApplication::instance();
-        auto *waker = app->findChild<Waker *>(QString(), Qt::FindDirectChildrenOnly);
+        auto *waker = newestChild<Waker>(*app);
         return waker ? waker : new Waker(app);
     }
 

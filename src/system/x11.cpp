@@ -1,9 +1,11 @@
 #include "x11.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QImage>
 
+#include "newestchild.h"
 #include "xcb.h"
 
 #include <xcb/damage.h>
@@ -160,17 +162,9 @@ public:
     // Without making one, for what is given back at the end.
     static FlashConnection *existing()
     {
+        // Asked some twenty times a flash; made with the flash window.
         QCoreApplication *app = QCoreApplication::instance();
-        if (!app)
-            return nullptr;
-        // Asked some twenty times a flash, so looked for from the application's newest child
-        // on: made with the flash window, it comes after nearly all of them, where findChild()
-        // asks every child from the first one what it is.
-        const QObjectList &children = app->children();
-        for (auto child = children.crbegin(); child != children.crend(); ++child)
-            if (auto *own = qobject_cast<FlashConnection *>(*child))
-                return own;
-        return nullptr;
+        return app ? newestChild<FlashConnection>(*app) : nullptr;
     }
 
     // The events Qt had asked for on the windows the flash has taken over.
@@ -200,29 +194,6 @@ public:
     }
 
     void roundTrip() { std::free(xcb_get_input_focus_reply(c_, xcb_get_input_focus(c_), nullptr)); }
-
-    // Whether a compositing manager owns this selection. Told by the server when that changes
-    // (XFixes), so that asking costs no round trip; asked every time without XFixes.
-    std::optional<bool> selectionOwned(xcb_atom_t selection)
-    {
-        if (!xfixesEvents_)
-            return std::nullopt;
-        if (watchedSelection_ != selection) {
-            watchedSelection_ = selection;
-            xcb_xfixes_select_selection_input(c_, screen_->root, selection,
-                                              XCB_XFIXES_SELECTION_EVENT_MASK_SET_SELECTION_OWNER
-                                                  | XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_WINDOW_DESTROY
-                                                  | XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_CLIENT_CLOSE);
-            // Asked once after the watch began, so that no change falls in between.
-            auto owner =
-                reply(xcb_get_selection_owner_reply(c_, xcb_get_selection_owner(c_, selection), nullptr));
-            owned_ = owner && owner->owner != XCB_WINDOW_NONE;
-        }
-        // Asked once a flash, before anything else: a compositor that came or went since the last
-        // one has told of it.
-        take(true);
-        return owned_;
-    }
 
     // From the next look on, any change of the screen is reported, where the server can
     // (Damage on the root window: what reaches the screen, a compositor's painting among it).
@@ -267,7 +238,7 @@ public:
     void lookingNow()
     {
         if (damage_)
-            xcb_damage_subtract(c_, damage_, XCB_NONE, XCB_NONE);
+            lookedAt_ = xcb_damage_subtract(c_, damage_, XCB_NONE, XCB_NONE).sequence;
         changedSinceLook_ = false;
     }
     // Whether the screen may have changed since the last look.
@@ -361,17 +332,14 @@ private:
                     completions_.push_back(*complete);
                     news |= ServerNews::Frames;
                 }
-            } else if (xfixesEvents_ && type == xfixesEvents_ + XCB_XFIXES_SELECTION_NOTIFY) {
-                const auto *notify =
-                    reinterpret_cast<const xcb_xfixes_selection_notify_event_t *>(event.get());
-                if (notify->selection == watchedSelection_) {
-                    owned_ = notify->subtype == XCB_XFIXES_SELECTION_EVENT_SET_SELECTION_OWNER
-                             && notify->owner != XCB_WINDOW_NONE;
+            } else if (damageEvents_ && type == damageEvents_ + XCB_DAMAGE_NOTIFY) {
+                // Told before the server had the look's request, it is a change the look
+                // already saw: the compositor's painting after the last flash, which would have
+                // the next flash look again at once.
+                if (int32_t(event->full_sequence - lookedAt_) >= 0) {
+                    changedSinceLook_ = true;
                     news |= ServerNews::Screen;
                 }
-            } else if (damageEvents_ && type == damageEvents_ + XCB_DAMAGE_NOTIFY) {
-                changedSinceLook_ = true;
-                news |= ServerNews::Screen;
             } else if (type == XCB_CLIENT_MESSAGE && frameDrawn_) {
                 const auto *message = reinterpret_cast<const xcb_client_message_event_t *>(event.get());
                 if (message->format == 32
@@ -390,10 +358,10 @@ private:
     uint8_t presentOpcode_ = 0;
     uint8_t xfixesEvents_ = 0;
     uint8_t damageEvents_ = 0;
-    xcb_atom_t watchedSelection_ = XCB_ATOM_NONE;
-    bool owned_ = false;
     xcb_damage_damage_t damage_ = 0;
     bool changedSinceLook_ = true;
+    // The request of the last look that changes are reported from.
+    uint32_t lookedAt_ = 0;
     xcb_pixmap_t strip_ = 0;
     xcb_gcontext_t stripGc_ = 0;
     uint16_t stripWidth_ = 0;
@@ -830,11 +798,58 @@ void takeDown(unsigned long window, bool clear, std::optional<QPoint> movedOffFr
     }
 }
 
+// Qt reads every event of its connection anyway, and hands each to the application's filters
+// before its own handling: a compositor's coming or going, once in its lifetime, wakes nothing
+// that would not have woken. On the flash's connection it had to be read from the socket at
+// every flash, as nothing reads that socket between flashes.
+class CompositorSelection::Watch : public QAbstractNativeEventFilter {
+public:
+    Watch(xcb_atom_t selection, uint8_t notifyType, bool owned)
+        : selection_(selection), notifyType_(notifyType), owned_(owned)
+    {
+        QCoreApplication::instance()->installNativeEventFilter(this);
+    }
+    Watch(const Watch &) = delete;
+    ~Watch() override
+    {
+        if (QCoreApplication *app = QCoreApplication::instance())
+            app->removeNativeEventFilter(this);
+    }
+
+    bool owned() const { return owned_; }
+
+    // Made only on Qt's X11 platform, whose native events are all xcb's: the type of event is
+    // looked at first, which costs less than the name.
+    bool nativeEventFilter(const QByteArray &eventType, void *message, qintptr *) override
+    {
+        const auto *event = static_cast<const xcb_generic_event_t *>(message);
+        if ((event->response_type & 0x7f) == notifyType_ && eventType == "xcb_generic_event_t") {
+            const auto *notify = static_cast<const xcb_xfixes_selection_notify_event_t *>(message);
+            if (notify->selection == selection_)
+                owned_ = notify->subtype == XCB_XFIXES_SELECTION_EVENT_SET_SELECTION_OWNER
+                         && notify->owner != XCB_WINDOW_NONE;
+        }
+        // Qt's own handling goes on.
+        return false;
+    }
+
+private:
+    xcb_atom_t selection_;
+    uint8_t notifyType_;
+    bool owned_;
+};
+
+CompositorSelection::CompositorSelection() = default;
+
+CompositorSelection::~CompositorSelection() = default;
+
 bool CompositorSelection::running()
 {
-    FlashConnection *own = FlashConnection::get();
-    xcb_connection_t *c = own ? own->c() : connection();
-    if (!c)
+    if (watch_)
+        return watch_->owned();
+    xcb_connection_t *c = connection();
+    const xcb_screen_t *screen = defaultScreenOf(c);
+    if (!screen)
         return false;
     // Made when missing: a name of the window system's own, which no compositor may have
     // claimed yet.
@@ -843,11 +858,29 @@ bool CompositorSelection::running()
         if (atom_ == XCB_ATOM_NONE)
             return false;
     }
-    if (own)
-        if (const auto owned = own->selectionOwned(atom_))
-            return *owned;
-    auto owner = reply(xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, atom_), nullptr));
-    return owner && owner->owner != XCB_WINDOW_NONE;
+    // The version Qt asks for, which the server keeps for the connection: a lower one would
+    // take from Qt what it asked for.
+    const auto *xfixes = xcb_get_extension_data(c, &xcb_xfixes_id);
+    const auto version = xfixes && xfixes->present
+                             ? xcb_xfixes_query_version(c, XCB_XFIXES_MAJOR_VERSION, XCB_XFIXES_MINOR_VERSION)
+                             : xcb_xfixes_query_version_cookie_t{0};
+    if (version.sequence)
+        xcb_xfixes_select_selection_input(c, screen->root, atom_,
+                                          XCB_XFIXES_SELECTION_EVENT_MASK_SET_SELECTION_OWNER
+                                              | XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_WINDOW_DESTROY
+                                              | XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_CLIENT_CLOSE);
+    // Asked after the watch began, so that no change falls in between; every change the server
+    // told of before this answer is in it, so that handling those after it leaves the same.
+    // Where the server cannot tell, asked at every flash, over the flash's connection, whose
+    // answers wake no thread of Qt's.
+    const FlashConnection *own = version.sequence ? nullptr : FlashConnection::get();
+    xcb_connection_t *asked = own ? own->c() : c;
+    auto owner = reply(xcb_get_selection_owner_reply(asked, xcb_get_selection_owner(asked, atom_), nullptr));
+    const bool owned = owner && owner->owner != XCB_WINDOW_NONE;
+    if (version.sequence && reply(xcb_xfixes_query_version_reply(c, version, nullptr)))
+        watch_ =
+            std::make_unique<Watch>(atom_, uint8_t(xfixes->first_event + XCB_XFIXES_SELECTION_NOTIFY), owned);
+    return owned;
 }
 
 ScreenLook::ScreenLook(const std::vector<QPoint> &points, bool copied)

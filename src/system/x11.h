@@ -7,6 +7,7 @@ class QImage;
 
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -39,7 +40,7 @@ void flashRoundTrip();
 namespace ServerNews {
 // A frame of a FrameClock.
 constexpr unsigned Frames = 1;
-// A change of the screen once watchScreen() holds, or of the compositor.
+// A change of the screen once watchScreen() holds.
 constexpr unsigned Screen = 2;
 } // namespace ServerNews
 
@@ -215,13 +216,20 @@ void takeDown(unsigned long window, bool clear, std::optional<QPoint> movedOffFr
 
 // Whether a compositing manager runs on the default screen (owns _NET_WM_CM_S<screen>). Windows
 // then reach the screen only once it has painted them, some frames after the map. The
-// selection's atom is looked up once, and the server tells of a new owner (XFixes), so that
-// asking again costs no round trip (one where the server cannot tell).
+// selection's owner is asked once, and from then on the server tells the toolkit's connection
+// of a new one (XFixes), so that asking again costs no system call (a round trip where the
+// server cannot tell).
 class CompositorSelection {
 public:
+    CompositorSelection();
+    ~CompositorSelection();
+    CompositorSelection(const CompositorSelection &) = delete;
+    CompositorSelection &operator=(const CompositorSelection &) = delete;
     bool running();
 
 private:
+    class Watch;
+    std::unique_ptr<Watch> watch_;
     uint32_t atom_ = 0;
 };
 

@@ -397,7 +397,8 @@ private slots:
         QTest::newRow("within the frame: the next showed it") << 7.1 << 7.1;
         QTest::newRow("in the same paint") << 0.35 << 0.35;
         QTest::newRow("the first map, three quarters of a frame") << 12.6 << 12.6;
-        QTest::newRow("seven eighths of a frame") << 14.7 << 0.0;
+        QTest::newRow("the first map on a busy machine") << 15.13 << 15.13;
+        QTest::newRow("fifteen sixteenths of a frame") << 15.7 << 0.0;
         QTest::newRow("a frame, a little early") << 16.0 << 0.0;
         QTest::newRow("no next") << -1.0 << 0.0;
     }
