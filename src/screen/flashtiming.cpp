@@ -94,10 +94,20 @@ uint64_t FlashTiming::recordFrameAt(Clock::time_point shown)
         return last_->count;
     }
     const Clock::duration since = shown - last_->shown;
-    const auto frames = [&] { return uint64_t(std::lround(std::chrono::duration<double>(since) / *frame)); };
+    // A frame more from three quarters of a period on, not half: a frame not copied makes a
+    // step of whole periods, where a compositor kept waiting paints a frame late (sway on a
+    // busy machine, 25 ms after the last at 16.5), which the screen showed as one.
+    const auto frames = [&] {
+        return uint64_t(std::floor(std::chrono::duration<double>(since) / *frame + 0.25));
+    };
     if (frame && since > Pause * *frame) {
         pauseFrames();
         first_ = last_ = Frame{last_->count + frames(), shown};
+    } else if (frame && spans_.size() == 0 && since < *frame * 3 / 4) {
+        // Shorter than the period so far by more than frames are uneven: a frame was not copied
+        // among the first, which counted as one, so the period is measured anew from here.
+        first_ = last_;
+        addFrame(last_->count + 1, shown);
     } else {
         addFrame(last_->count + (frame ? std::max<uint64_t>(1, frames()) : 1), shown);
     }

@@ -40,7 +40,8 @@ public:
     // frames after it are measured anew.
     void pauseFrames();
     // A frame the display tells the time of but not the count: one on from the last, or as
-    // many as the period measured so far puts between them (a frame that was not told of).
+    // many as the period measured so far puts between them (a frame that was not told of), a
+    // step of 1 3/4 periods being two.
     // After a pause of more than a few frames the frames are measured anew, so that a count
     // guessed over the pause does not make the period. Returns the count it was given.
     uint64_t recordFrameAt(Clock::time_point shown);

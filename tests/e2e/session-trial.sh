@@ -298,8 +298,8 @@ if [ -n "$recorder_pid" ]; then
     # with the frame period it had measured then. KUVO copies the compositor's frames with the
     # times the recorder is given too, from the first the compositor draws after the flash's
     # map was asked for to the one after its last, and measures the period over the frames of
-    # this flash so far and of the seven before it, a step of about two frames counted as two
-    # (here, two of the recording's commonest step); at each frame it takes down the window once
+    # this flash so far and of the seven before it, a step of 1 3/4 frames or more counted as
+    # two (here, frames of the recording's typical step); at each frame it takes down the window once
     # the frames shown are at least the whole number nearest to Duration at that period. On a
     # busy machine sway paints late, some 19 ms a frame for a second and 16.7 the next, and the
     # period KUVO measured may cross the half frame while a flash is up: its count is replayed
@@ -325,7 +325,7 @@ if [ -n "$recorder_pid" ]; then
         }
         # Step i in ms, and in frames of the recording s typical step.
         function ms(i) { return (at[i] - at[i - 1]) * 1000 }
-        function stepFrames(i,    k) { k = int(ms(i) / typical + 0.5); return k < 1 ? 1 : k }
+        function stepFrames(i,    k) { k = int(ms(i) / typical + 0.25); return k < 1 ? 1 : k }
         END { for (i = 2; i <= n; i++) if (++seen[int(ms(i) + 0.5)] > seen[common]) common = int(ms(i) + 0.5)
               for (i = 2; i <= n; i++) if (ms(i) < 1.5 * common) { typical += ms(i); near++ }
               typical = near ? typical / near : 16.667

@@ -285,6 +285,12 @@ private slots:
         QTest::newRow("frame after frame") << QList<double>{0, 16.3, 32.6, 48.9, 65.2} << 16.3 << 5;
         QTest::newRow("a frame not copied") << QList<double>{0, 16.3, 32.6, 65.2, 81.5} << 16.3 << 6;
         QTest::newRow("uneven frames at 144 Hz") << QList<double>{0, 6.1, 14.2, 19.9, 27.5, 33.0} << 6.6 << 6;
+        // A compositor kept waiting paints one frame late, which rounds to two.
+        QTest::newRow("a frame half a period late")
+            << QList<double>{0, 16.5, 33.0, 58.0, 74.5, 91.0} << 18.2 << 6;
+        // The period from there on, once a step shows it: the frame missed stays uncounted.
+        QTest::newRow("the first frame after the first not copied")
+            << QList<double>{0, 35.0, 51.5, 68.0, 84.5} << 16.5 << 5;
         QTest::newRow("a pause between flashes")
             << QList<double>{0,       16.3,    32.6,    48.9,    65.2,    81.5,
                              1089.65, 1105.95, 1122.25, 1138.55, 1154.85, 1171.15}
