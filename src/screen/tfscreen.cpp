@@ -151,7 +151,9 @@ std::optional<TfScreen::Samples> TfScreen::samples()
     // asking Qt for the place at every flash went through the widget, its window and its screen.
     const QImage &image = picture();
     if (!samplePoints_) {
-        Samples &taken = samplePoints_.emplace();
+        // From a value: clang does not count a struct with member defaults as constructible
+        // from nothing within the class that holds it.
+        Samples &taken = samplePoints_.emplace(Samples{});
         // In device pixels, as the X server counts them.
         const qreal scale = image.devicePixelRatio();
         const auto device = [scale](QPoint p) { return (QPointF(p) * scale).toPoint(); };
